@@ -1,0 +1,116 @@
+#include "Application.h"
+
+#include "Backend.h"
+#include "Controls.h"
+#include "Form.h"
+#include "SysUtils.h"
+
+namespace {
+TApplication gApplication;
+}
+TApplication* Application = &gApplication;
+
+TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFromPath(Backend::ExecutablePath())) {}
+
+TApplication::~TApplication() {
+    // The end-of-program clean-up: every form, and with it every control it owns.
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetTitle(const std::string& t) {
+    FTitle = t;
+    Backend::SetApplicationName(t);
+}
+
+const Pixels& TApplication::Icon() {
+    if (!FIconLoaded) {
+        FIconLoaded = true;
+        try {
+            TBitmap icon;
+            icon.LoadFromBytes(Backend::ReadResource("mainicon.bmp"));
+            FIcon = WithTransparentKey(icon.Image());
+        } catch (const Exception&) {
+            // No icon of our own: the window system's standard icon takes its place.
+            FIcon = Pixels{};
+        }
+    }
+    return FIcon;
+}
+
+void TApplication::Initialize() {
+    Backend::Start();
+    Backend::SetApplicationName(FTitle);
+    Backend::SetApplicationIcon(Icon());
+}
+
+void TApplication::FormCreated(TForm* form) {
+    if (!FMainForm) FMainForm = form;
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+    if (FMainForm == form) FMainForm = nullptr;
+}
+
+void TApplication::Run() {
+    if (!FMainForm) return;
+    FMainForm->Show();
+    while (!FTerminated) Backend::RunLoop();
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    Backend::QuitLoop();
+}
+
+void TApplication::ProcessMessages() { Backend::ProcessEvents(); }
+
+void TApplication::Protect(const std::function<void()>& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}
+
+Exception AsException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return Exception("Out of memory");
+    } catch (const std::exception& e) {
+        return Exception(e.what());
+    } catch (...) {
+        return Exception("");
+    }
+}
+
+void TApplication::HandleException(std::exception_ptr error) noexcept {
+    try {
+        // The capture ends first: a computer being carried is put down by the release
+        // this sends, before the box takes the program's input.
+        CancelMode();
+    } catch (...) {
+        // An error while ending the capture is shown after the first one.
+        std::exception_ptr second = std::current_exception();
+        HandleException(error);
+        error = second;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return;
+    } catch (...) {
+    }
+    try {
+        ShowException(AsException(error));
+    } catch (...) {
+        // Nothing may escape the boundary back into the window system.
+    }
+}
+
+void TApplication::ShowException(const Exception& E) {
+    Backend::ShowErrorBox(FTitle, ErrorDisplayText(E.Message));
+}

@@ -1,0 +1,67 @@
+// What the toolkit asks of the window system. The core calls only these; the Qt backend
+// in toolkit/qt/ implements them. Nothing here names a Qt type.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Graphics.h"
+#include "Types.h"
+
+class TForm;
+
+// The one native window of a top-level form.
+class THostWindow {
+public:
+    virtual ~THostWindow() = default;
+
+    // Outer geometry on the screen (frame included), as the form stores it.
+    virtual void SetOuterBounds(int left, int top, int width, int height) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    // The size of the area the form's controls and its scroll bars share.
+    virtual TSize ViewportSize() const = 0;
+    // Scroll bars: whether each shows, its range (the scrollable extent), its page (the
+    // visible extent) and its position.
+    virtual void SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage,
+                               int vPos) = 0;
+    virtual void Invalidate(const TRect& clientRect) = 0;
+    virtual void GrabMouse(bool grab) = 0;
+    virtual void SetCursorShape(TCursor cursor) = 0;
+    // The pointer's position in the form's client coordinates.
+    virtual TPoint CursorPos() const = 0;
+    virtual void Close() = 0;
+};
+
+namespace Backend {
+
+// Starts the window system connection once; everything below calls it first.
+void Start();
+
+std::unique_ptr<THostWindow> CreateHostWindow(TForm& form);
+int ScrollBarThickness();
+
+// The event loop. RunLoop returns after QuitLoop; ProcessEvents handles what is pending.
+void RunLoop();
+void QuitLoop();
+void ProcessEvents();
+// Runs `task` once the current event has been handled (coalescing is the caller's).
+void Post(std::function<void()> task);
+
+// Modal dialogs, shown as plain text.
+void ShowErrorBox(const std::string& caption, const std::string& text);
+// Returns true for OK (value holds the typed text), false for Cancel, Esc or close.
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+
+TColor ResolveColor(TColor color);  // a system colour to its 0x00BBGGRR value
+TSize TextExtent(const TFont& font, const std::string& text);
+
+// Files carried inside the program; throws EFOpenError when there is none by that name.
+std::vector<std::uint8_t> ReadResource(const std::string& name);
+std::string ExecutablePath();
+
+void SetApplicationIcon(const Pixels& icon);
+void SetApplicationName(const std::string& name);
+
+}  // namespace Backend

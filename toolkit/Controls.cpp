@@ -1,0 +1,323 @@
+#include "Controls.h"
+
+#include <algorithm>
+
+#include "Form.h"
+
+// ---------------------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+
+TControl::~TControl() {
+    // Capture pointers never outlive their control.
+    if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+    if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (AParent == this) return;
+    // The mouse hold stays with the control across a new parent: the drag frame takes
+    // a carried computer in while its icon holds the mouse.
+    if (TWinControl* old = FParent) {
+        Invalidate();
+        ExtentChanged();
+        old->RemoveControl(this);
+        old->ControlsChanged();
+    }
+    if (AParent) {
+        AParent->InsertControl(this);
+        AParent->ControlsChanged();
+        Invalidate();
+        ExtentChanged();
+    }
+    FontChanged();
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    AWidth = std::max(AWidth, 0);
+    AHeight = std::max(AHeight, 0);
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    Invalidate();
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    Invalidate();
+    ExtentChanged();
+    if (FParent) FParent->ChildBoundsChanged(this);
+}
+
+void TControl::SetVisible(bool v) {
+    if (v == FVisible) return;
+    if (!v) {
+        Invalidate();
+        if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+    }
+    FVisible = v;
+    if (v) Invalidate();
+    ExtentChanged();
+}
+
+bool TControl::Showing() const {
+    for (const TControl* c = this; c; c = c->FParent)
+        if (!c->FVisible) return false;
+    return true;
+}
+
+void TControl::SetAlign(TAlign a) {
+    FAlign = a;
+    ExtentChanged();
+}
+
+void TControl::SetCaption(const std::string& c) {
+    if (c == FCaption) return;
+    FCaption = c;
+    CaptionChanged();
+    Invalidate();
+}
+
+void TControl::NameChanged(const std::string& OldName, const std::string& NewName) {
+    // A caption that still shows the old name follows the new one.
+    if (FCaption == OldName) SetCaption(NewName);
+}
+
+TColor TControl::Color() const {
+    if (FParentColor && FParent) return FParent->Color();
+    return FColor;
+}
+
+void TControl::SetColor(TColor c) {
+    FColor = c;
+    FParentColor = false;
+    Invalidate();
+}
+
+void TControl::SetParentColor(bool v) {
+    if (!v && FParentColor && FParent) FColor = FParent->Color();
+    FParentColor = v;
+    Invalidate();
+}
+
+const TFont& TControl::Font() const {
+    if (FParentFont && FParent) return FParent->Font();
+    return FFont;
+}
+
+void TControl::SetFont(const TFont& f) {
+    FFont = f;
+    FParentFont = false;
+    FontChanged();
+    Invalidate();
+}
+
+void TControl::SetParentFont(bool v) {
+    if (!v && FParentFont && FParent) FFont = FParent->Font();
+    FParentFont = v;
+    FontChanged();
+    Invalidate();
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TControl::Invalidate() {
+    if (FParent && FVisible) FParent->InvalidateRect(BoundsRect());
+}
+
+TPoint TControl::OriginInForm() const {
+    TPoint p;
+    for (const TControl* c = this; c && !dynamic_cast<const TForm*>(c); c = c->FParent) {
+        p.X = SaturatingAdd(p.X, c->FLeft);
+        p.Y = SaturatingAdd(p.Y, c->FTop);
+    }
+    return p;
+}
+
+TForm* TControl::ParentForm() const {
+    for (const TControl* c = this; c; c = c->FParent)
+        if (auto* form = dynamic_cast<const TForm*>(c)) return const_cast<TForm*>(form);
+    return nullptr;
+}
+
+void TControl::ExtentChanged() {
+    if (TForm* form = ParentForm(); form && form != this) form->ScrollRangeChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// TWinControl
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+    // Owned controls go first, while this window can still take them off its lists;
+    // children owned elsewhere are only detached.
+    DestroyComponents();
+    if (GetCapture() == this) ReleaseCapture();
+    while (!FDrawn.empty()) RemoveControl(FDrawn.back());
+    while (!FWindowed.empty()) RemoveControl(FWindowed.back());
+}
+
+void TWinControl::InsertControl(TControl* c) {
+    c->FParent = this;
+    if (c->IsWindowed())
+        FWindowed.push_back(static_cast<TWinControl*>(c));
+    else
+        FDrawn.push_back(c);
+}
+
+void TWinControl::RemoveControl(TControl* c) {
+    if (c->IsWindowed()) {
+        auto it = std::find(FWindowed.begin(), FWindowed.end(), c);
+        if (it != FWindowed.end()) FWindowed.erase(it);
+    } else {
+        auto it = std::find(FDrawn.begin(), FDrawn.end(), c);
+        if (it != FDrawn.end()) FDrawn.erase(it);
+    }
+    c->FParent = nullptr;
+}
+
+TControl* TWinControl::ControlAtPos(TPoint p, TPoint& local) {
+    for (auto it = FWindowed.rbegin(); it != FWindowed.rend(); ++it) {
+        TWinControl* w = *it;
+        if (w->FVisible && w->BoundsRect().Contains(p))
+            return w->ControlAtPos({p.X - w->FLeft, p.Y - w->FTop}, local);
+    }
+    for (auto it = FDrawn.rbegin(); it != FDrawn.rend(); ++it) {
+        TControl* c = *it;
+        if (c->FVisible && c->FEnabled && c->BoundsRect().Contains(p)) {
+            local = {p.X - c->FLeft, p.Y - c->FTop};
+            return c;
+        }
+    }
+    local = p;
+    return this;
+}
+
+void TWinControl::PaintWindow(TCanvas& Canvas) { Canvas.FillRect(ClientRect(), Color()); }
+
+void TWinControl::PaintTree(TCanvas& Canvas) {
+    PaintWindow(Canvas);
+    const TRect clip = Canvas.ClipRect();
+    auto paintChild = [&](TControl* c, auto&& paint) {
+        const TRect r = c->BoundsRect();
+        if (!c->FVisible || !r.Intersects(clip)) return;
+        Canvas.Save();
+        Canvas.Translate(c->FLeft, c->FTop);
+        Canvas.IntersectClip(c->ClientRect());
+        paint();
+        Canvas.Restore();
+    };
+    for (TControl* c : FDrawn) paintChild(c, [&] { c->Paint(Canvas); });
+    for (TWinControl* w : FWindowed) paintChild(w, [&] { w->PaintTree(Canvas); });
+}
+
+void TWinControl::InvalidateRect(const TRect& r) {
+    if (!FParent || !FVisible) return;
+    TRect mine = r.Intersected(ClientRect());
+    if (mine.IsEmpty()) return;
+    FParent->InvalidateRect({SaturatingAdd(mine.Left, FLeft), SaturatingAdd(mine.Top, FTop),
+                             SaturatingAdd(mine.Right, FLeft), SaturatingAdd(mine.Bottom, FTop)});
+}
+
+// ---------------------------------------------------------------------------------------
+// Capture
+
+namespace {
+TWinControl* gCaptureWindow = nullptr;
+TControl* gCaptureControl = nullptr;
+TForm* gGrabbingForm = nullptr;
+
+// While anything holds the mouse, the form's host window grabs the pointer so that
+// moves and releases outside the window still arrive.
+void UpdateHostGrab() {
+    TControl* holder = gCaptureControl ? gCaptureControl : gCaptureWindow;
+    TForm* form = holder ? holder->ParentForm() : nullptr;
+    if (form == gGrabbingForm) return;
+    if (gGrabbingForm) gGrabbingForm->SetMouseGrab(false);
+    gGrabbingForm = form;
+    if (form) form->SetMouseGrab(true);
+}
+}  // namespace
+
+void SetCapture(TWinControl* Window) {
+    gCaptureWindow = Window;
+    UpdateHostGrab();
+}
+
+void ReleaseCapture() {
+    // Giving up the window system's capture also ends a drawn control's hold.
+    gCaptureWindow = nullptr;
+    gCaptureControl = nullptr;
+    UpdateHostGrab();
+}
+
+TWinControl* GetCapture() { return gCaptureWindow; }
+TControl* GetCaptureControl() { return gCaptureControl; }
+
+void SetCaptureControl(TControl* Control) {
+    gCaptureControl = Control;
+    UpdateHostGrab();
+}
+
+void CancelMode() {
+    if (TControl* held = gCaptureControl) {
+        gCaptureControl = nullptr;
+        UpdateHostGrab();
+        TPoint origin = held->OriginInForm();
+        TPoint cursor = held->ParentForm() ? held->ParentForm()->CursorPos() : TPoint{};
+        held->MouseUp(TMouseButton::mbLeft, {}, cursor.X - origin.X, cursor.Y - origin.Y);
+    }
+    gCaptureWindow = nullptr;
+    UpdateHostGrab();
+}
+
+// ---------------------------------------------------------------------------------------
+// Routing
+
+void RouteMouse(TForm& Form, TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) {
+    TControl* target = nullptr;
+    TPoint local;
+    if (gCaptureControl) {
+        target = gCaptureControl;
+        TPoint origin = target->OriginInForm();
+        local = {SaturatingAdd(p.X, -static_cast<long long>(origin.X)),
+                 SaturatingAdd(p.Y, -static_cast<long long>(origin.Y))};
+    } else if (gCaptureWindow) {
+        TPoint origin = gCaptureWindow->OriginInForm();
+        TPoint inWindow{SaturatingAdd(p.X, -static_cast<long long>(origin.X)),
+                        SaturatingAdd(p.Y, -static_cast<long long>(origin.Y))};
+        target = gCaptureWindow->ControlAtPos(inWindow, local);
+    } else {
+        target = Form.ControlAtPos(p, local);
+    }
+
+    switch (Action) {
+    case TMouseAction::Down:
+        // A left press on a drawn control makes it hold the mouse before it hears of it.
+        if (Button == TMouseButton::mbLeft && !target->IsWindowed()) SetCaptureControl(target);
+        target->MouseDown(Button, Shift, local.X, local.Y);
+        break;
+    case TMouseAction::Move:
+        target->MouseMove(Shift, local.X, local.Y);
+        break;
+    case TMouseAction::Up:
+        // The hold ends just before the left release is delivered.
+        if (Button == TMouseButton::mbLeft && gCaptureControl == target) SetCaptureControl(nullptr);
+        target->MouseUp(Button, Shift, local.X, local.Y);
+        break;
+    }
+}

@@ -1,0 +1,173 @@
+// Controls: drawn controls painted by their parent, windowed controls with children of
+// their own, the mouse routing between them, and the mouse capture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Component.h"
+#include "Graphics.h"
+#include "Types.h"
+
+class TWinControl;
+class TForm;
+
+enum class TAlign { alNone, alTop };
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    TWinControl* Parent() const { return FParent; }
+    // Gives the control to a new parent, where it becomes the last (topmost) of its kind.
+    void SetParent(TWinControl* AParent);
+
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+    void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+    void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+    void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    TRect BoundsRect() const { return RectOf(FLeft, FTop, FWidth, FHeight); }
+    TRect ClientRect() const { return {0, 0, FWidth, FHeight}; }
+
+    bool Visible() const { return FVisible; }
+    virtual void SetVisible(bool v);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible, and every parent up to the form too.
+    bool Showing() const;
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool v) { FEnabled = v; }
+
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign a);
+
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor c) { FCursor = c; }
+
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& c);
+
+    TColor Color() const;
+    void SetColor(TColor c);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool v);
+    const TFont& Font() const;
+    void SetFont(const TFont& f);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool v);
+
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnClick;
+
+    // Mouse entries: the routing calls these with X, Y in the control's own pixels.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void Click();
+
+    // Painting in the control's own coordinates, clipped to its rectangle.
+    virtual void Paint(TCanvas& /*Canvas*/) {}
+    void Invalidate();
+
+    // Where the control's top-left corner lies in the client area of its form.
+    TPoint OriginInForm() const;
+    TForm* ParentForm() const;
+
+    // Windowed controls have children and lie above the drawn controls of their parent.
+    virtual bool IsWindowed() const { return false; }
+
+protected:
+    void NameChanged(const std::string& OldName, const std::string& NewName) override;
+    virtual void CaptionChanged() {}
+    virtual void FontChanged() {}
+    // The form's scroll range may have changed.
+    void ExtentChanged();
+
+    TWinControl* FParent = nullptr;
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    bool FVisible = true;
+    bool FEnabled = true;
+    TAlign FAlign = TAlign::alNone;
+    TCursor FCursor = TCursor::crDefault;
+    std::string FCaption;
+    TColor FColor = clBtnFace;
+    bool FParentColor = true;
+    TFont FFont;
+    bool FParentFont = true;
+
+    friend class TWinControl;
+};
+
+// A control without a window of its own: its parent paints it and hands it the mouse.
+class TGraphicControl : public TControl {
+public:
+    using TControl::TControl;
+};
+
+// A control with a window of its own: it holds children, paints them in order and finds
+// which of them is under the mouse.
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* AOwner);
+    ~TWinControl() override;
+
+    bool IsWindowed() const override { return true; }
+    const std::vector<TControl*>& DrawnControls() const { return FDrawn; }
+    const std::vector<TWinControl*>& WindowedControls() const { return FWindowed; }
+    int ControlCount() const { return static_cast<int>(FDrawn.size() + FWindowed.size()); }
+
+    // The control that takes the mouse at p (own coordinates): the topmost visible
+    // windowed child under it, searched inward, else the last-added visible drawn child,
+    // else this control itself. `local` receives p in the found control's coordinates.
+    TControl* ControlAtPos(TPoint p, TPoint& local);
+
+    // Paints this control and, above it, its children: drawn ones in the order they were
+    // given this parent, then windowed ones in theirs. Only children that meet the
+    // canvas's clip rectangle are visited.
+    void PaintTree(TCanvas& Canvas);
+
+    // Marks a rectangle of this control (own coordinates) for repainting.
+    virtual void InvalidateRect(const TRect& r);
+
+protected:
+    // The control's own face, under its children.
+    virtual void PaintWindow(TCanvas& Canvas);
+    virtual void ChildBoundsChanged(TControl* /*child*/) {}
+    // A child was given to or taken from this control.
+    virtual void ControlsChanged() {}
+
+private:
+    void InsertControl(TControl* c);
+    void RemoveControl(TControl* c);
+
+    std::vector<TControl*> FDrawn;
+    std::vector<TWinControl*> FWindowed;
+
+    friend class TControl;
+};
+
+// The mouse capture. A windowed control given the capture (SetCapture) receives every
+// mouse event of the program; a drawn control that holds the mouse (after a left press
+// on it) receives every event before that, wherever the pointer is.
+void SetCapture(TWinControl* Window);
+void ReleaseCapture();
+TWinControl* GetCapture();
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+// Ends any capture, as the error boundary does before it shows an error: a drawn control
+// that holds the mouse is first sent a left-button release.
+void CancelMode();
+
+enum class TMouseAction { Down, Move, Up };
+
+// Routes one mouse event of a form's host window. p is in the form's client coordinates.
+void RouteMouse(TForm& Form, TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p);

@@ -1,0 +1,162 @@
+#include "Form.h"
+
+#include <algorithm>
+
+#include "Application.h"
+
+namespace {
+// The stored outer size includes a window frame: 4 pixels of border on each side and a
+// 19-pixel title bar above the client area. The window system draws its own frame, so
+// the host window is given the client size that those metrics leave.
+constexpr int kFrameWidth = 2 * 4;
+constexpr int kFrameHeight = 2 * 4 + 19;
+}  // namespace
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+    FVisible = false;
+    FParentColor = false;
+    FParentFont = false;
+    FColor = clBtnFace;
+    FHost = Backend::CreateHostWindow(*this);
+}
+
+TForm::~TForm() {
+    *FAlive = false;
+    // Controls first, while the form (and its host window) can still hear them leave.
+    DestroyComponents();
+    if (GetCapture() == this) ReleaseCapture();
+    if (Application && Application->MainForm() == this) Application->FormDestroyed(this);
+}
+
+void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = std::max(AWidth, 0);
+    FHeight = std::max(AHeight, 0);
+    FHost->SetOuterBounds(FLeft, FTop, std::max(FWidth - kFrameWidth, 1), std::max(FHeight - kFrameHeight, 1));
+    HostResized();
+}
+
+void TForm::SetVisible(bool v) {
+    if (v == FVisible) return;
+    FVisible = v;
+    if (v) UpdateScrollBars();
+    FHost->SetVisible(v);
+}
+
+void TForm::CaptionChanged() { FHost->SetCaption(FCaption); }
+
+void TForm::SetAutoScroll(bool v) {
+    FAutoScroll = v;
+    UpdateScrollBars();
+}
+
+TSize TForm::ScrollRange() {
+    TSize range;
+    auto extend = [&](TControl* c) {
+        if (!c->Visible()) return;
+        if (c->Align() != TAlign::alTop)
+            range.cx = std::max(range.cx, SaturatingAdd(SaturatingAdd(c->Left(), c->Width()), FHorzPos));
+        range.cy = std::max(range.cy, SaturatingAdd(SaturatingAdd(c->Top(), c->Height()), FVertPos));
+    };
+    for (TControl* c : DrawnControls()) extend(c);
+    for (TWinControl* w : WindowedControls()) extend(w);
+    return range;
+}
+
+void TForm::ScrollRangeChanged() {
+    if (FRangePending) return;
+    FRangePending = true;
+    Backend::Post([this, alive = std::weak_ptr<bool>(FAlive)] {
+        auto lock = alive.lock();
+        if (!lock || !*lock) return;
+        FRangePending = false;
+        UpdateScrollBars();
+    });
+}
+
+void TForm::UpdateScrollBars() {
+    FRangePending = false;
+    const TSize range = ScrollRange();
+    const TSize viewport = FHost->ViewportSize();
+    const int bar = Backend::ScrollBarThickness();
+    int w = viewport.cx, h = viewport.cy;
+    bool horz = false, vert = false;
+    if (FAutoScroll) {
+        horz = range.cx > w;
+        if (horz) h -= bar;
+        vert = range.cy > h;
+        if (vert) {
+            w -= bar;
+            if (!horz && range.cx > w) {
+                horz = true;
+                h -= bar;
+            }
+        }
+    }
+    FClientWidth = std::max(w, 0);
+    FClientHeight = std::max(h, 0);
+    const int maxH = horz ? std::max(range.cx - FClientWidth, 0) : 0;
+    const int maxV = vert ? std::max(range.cy - FClientHeight, 0) : 0;
+    const int newH = std::clamp(FHorzPos, 0, maxH);
+    const int newV = std::clamp(FVertPos, 0, maxV);
+    if (newH != FHorzPos || newV != FVertPos) ScrollTo(newH, newV);
+    FHost->SetScrollBars(horz, range.cx, FClientWidth, FHorzPos, vert, range.cy, FClientHeight, FVertPos);
+    Realign();
+}
+
+void TForm::ScrollTo(int horz, int vert) {
+    const long long dx = static_cast<long long>(horz) - FHorzPos;
+    const long long dy = static_cast<long long>(vert) - FVertPos;
+    if (dx == 0 && dy == 0) return;
+    FHorzPos = horz;
+    FVertPos = vert;
+    auto shift = [&](TControl* c) {
+        c->SetBounds(SaturatingAdd(c->Left(), -dx), SaturatingAdd(c->Top(), -dy), c->Width(), c->Height());
+    };
+    // Copies: moving a control must not disturb the walk over the lists.
+    for (TControl* c : std::vector<TControl*>(DrawnControls())) shift(c);
+    for (TWinControl* w : std::vector<TWinControl*>(WindowedControls())) shift(w);
+    FHost->Invalidate({0, 0, FClientWidth, FClientHeight});
+}
+
+void TForm::Realign() {
+    const int width = std::max(FClientWidth, ScrollRange().cx);
+    for (TWinControl* w : std::vector<TWinControl*>(WindowedControls()))
+        if (w->Align() == TAlign::alTop) w->SetBounds(-FHorzPos, -FVertPos, width, w->Height());
+    for (TControl* c : std::vector<TControl*>(DrawnControls()))
+        if (c->Align() == TAlign::alTop) c->SetBounds(-FHorzPos, -FVertPos, width, c->Height());
+}
+
+void TForm::Close() {
+    SetVisible(false);
+    if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::InvalidateRect(const TRect& r) {
+    TRect mine = r.Intersected({0, 0, FClientWidth, FClientHeight});
+    if (!mine.IsEmpty()) FHost->Invalidate(mine);
+}
+
+void TForm::SetMouseGrab(bool grab) { FHost->GrabMouse(grab); }
+
+TPoint TForm::CursorPos() const { return FHost->CursorPos(); }
+
+void TForm::HostPaint(TCanvas& Canvas) { PaintTree(Canvas); }
+
+void TForm::HostResized() {
+    const TSize viewport = FHost->ViewportSize();
+    FWidth = viewport.cx + kFrameWidth;
+    FHeight = viewport.cy + kFrameHeight;
+    UpdateScrollBars();
+}
+
+void TForm::HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) {
+    if (!GetCapture() && !GetCaptureControl() && Action == TMouseAction::Move) {
+        TPoint local;
+        FHost->SetCursorShape(ControlAtPos(p, local)->Cursor());
+    }
+    RouteMouse(*this, Action, Button, Shift, p);
+}
+
+void TForm::HostClose() { Close(); }

@@ -1,0 +1,68 @@
+// A top-level window: one native window of the backend, scrolled automatically when its
+// controls reach past the client area.
+#pragma once
+
+#include <memory>
+
+#include "Backend.h"
+#include "Controls.h"
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    // Left/Top are the place on the screen and Width/Height the outer size.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void SetVisible(bool v) override;
+    int ClientWidth() const { return FClientWidth; }
+    int ClientHeight() const { return FClientHeight; }
+
+    bool AutoScroll() const { return FAutoScroll; }
+    void SetAutoScroll(bool v);
+    int HorzScrollPos() const { return FHorzPos; }
+    int VertScrollPos() const { return FVertPos; }
+    // The scrollable extent: right and bottom edges of the farthest controls, measured
+    // from the unscrolled origin.
+    TSize ScrollRange();
+    // Scrolls so that the given unscrolled point is at the client area's top left;
+    // every control's Left and Top change by the distance scrolled.
+    void ScrollTo(int horz, int vert);
+
+    // Coalesces: the range is worked out once, after the current event.
+    void ScrollRangeChanged();
+    // Works out the range, the scroll bars and the top-aligned controls now.
+    void UpdateScrollBars();
+
+    void Close();
+    void InvalidateRect(const TRect& r) override;
+    void SetMouseGrab(bool grab);
+    TPoint CursorPos() const;
+
+    // Entries from the host window; each already runs inside the error boundary.
+    void HostPaint(TCanvas& Canvas);
+    void HostResized();
+    void HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p);
+    void HostClose();
+
+    THostWindow* Host() const { return FHost.get(); }
+
+    int PixelsPerInch = 96;
+    int TextHeight = 13;
+    bool OldCreateOrder = false;
+
+protected:
+    void CaptionChanged() override;
+
+private:
+    void Realign();
+
+    std::unique_ptr<THostWindow> FHost;
+    int FClientWidth = 0;
+    int FClientHeight = 0;
+    bool FAutoScroll = true;
+    int FHorzPos = 0;
+    int FVertPos = 0;
+    bool FRangePending = false;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,118 @@
+// Fonts, the canvas that controls paint on, and the pictures they show.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Object.h"
+#include "Pixels.h"
+#include "Types.h"
+
+struct TFont {
+    std::string Name = "MS Sans Serif";
+    int Height = -11;  // negative: the character height in pixels, without internal leading
+    TColor Color = clWindowText;
+    bool Bold = false;
+    friend bool operator==(const TFont&, const TFont&) = default;
+};
+
+struct TSize {
+    int cx = 0;
+    int cy = 0;
+};
+
+// What a control paints on. The backend implements it; the core only calls it.
+// Coordinates are in the current control's own pixels (the origin moves as painting
+// descends into children) and everything is clipped to the current clip rectangle.
+class TCanvas {
+public:
+    virtual ~TCanvas() = default;
+
+    virtual void FillRect(const TRect& r, TColor color) = 0;
+    // Draws the picture into dest, scaled when dest differs from the picture's size.
+    virtual void Draw(const Pixels& picture, const TRect& dest) = 0;
+    virtual void TextOut(int x, int y, const std::string& text, const TFont& font) = 0;
+
+    virtual void Save() = 0;
+    virtual void Restore() = 0;
+    virtual void Translate(int dx, int dy) = 0;
+    virtual void IntersectClip(const TRect& r) = 0;
+    // The clip rectangle in current coordinates.
+    virtual TRect ClipRect() const = 0;
+};
+
+// A picture kind. Decoding may be deferred until the first time it is drawn.
+class TGraphic : public TObject {
+public:
+    virtual bool Empty() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual const Pixels& Image() = 0;
+};
+
+// A bitmap, read by the toolkit's own bitmap file reader.
+class TBitmap : public TGraphic {
+public:
+    TBitmap() = default;
+    explicit TBitmap(Pixels image) : FImage(std::move(image)) {}
+
+    // Decodes a whole .bmp file; an empty file gives an empty bitmap.
+    void LoadFromBytes(const std::vector<std::uint8_t>& bytes);
+
+    bool Empty() const override { return FImage.Empty(); }
+    int Width() const override { return FImage.Width; }
+    int Height() const override { return FImage.Height; }
+    const Pixels& Image() override { return FImage; }
+
+private:
+    Pixels FImage;
+};
+
+// A JPEG held as its compressed bytes and decoded with libjpeg once, the first time it
+// is drawn; the decoded image is kept for later paints.
+class TJPEGImage : public TGraphic {
+public:
+    void LoadFromBytes(std::vector<std::uint8_t> bytes);
+
+    bool Empty() const override { return FData.empty(); }
+    int Width() const override;
+    int Height() const override;
+    const Pixels& Image() override;
+
+    bool Decoded() const { return FDecoded; }
+    static long DecodeCount();  // how many JPEG decodes this process has made
+
+private:
+    void ReadSize() const;
+
+    std::vector<std::uint8_t> FData;
+    Pixels FImage;
+    bool FDecoded = false;
+    mutable int FWidth = -1;
+    mutable int FHeight = -1;
+};
+
+// Holds one graphic of any kind.
+class TPicture : public TObject {
+public:
+    // The kind follows the extension, ASCII case ignored: ".bmp" or ".jpg"/".jpeg".
+    // Opens the file for reading only and reads it whole.
+    void LoadFromFile(const std::string& FileName);
+    void Assign(std::unique_ptr<TGraphic> graphic);
+    std::function<void()> OnChange;
+
+    TGraphic* Graphic() const { return FGraphic.get(); }
+    bool Empty() const { return !FGraphic || FGraphic->Empty(); }
+    int Width() const { return FGraphic ? FGraphic->Width() : 0; }
+    int Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+private:
+    std::unique_ptr<TGraphic> FGraphic;
+};
+
+// Makes every pixel of the bottom-left pixel's colour transparent: how button glyphs
+// and icons mark what is not part of their picture.
+Pixels WithTransparentKey(const Pixels& image);

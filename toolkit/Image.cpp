@@ -1,0 +1,21 @@
+#include "Image.h"
+
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
+    FWidth = 105;
+    FHeight = 105;
+    FPicture.OnChange = [this] { Invalidate(); };
+}
+
+void TImage::SetStretch(bool v) {
+    if (v == FStretch) return;
+    FStretch = v;
+    Invalidate();
+}
+
+void TImage::Paint(TCanvas& Canvas) {
+    TGraphic* graphic = FPicture.Graphic();
+    if (!graphic || graphic->Empty()) return;
+    const Pixels& image = graphic->Image();
+    if (image.Empty()) return;
+    Canvas.Draw(image, FStretch ? ClientRect() : TRect{0, 0, image.Width, image.Height});
+}

@@ -1,0 +1,26 @@
+// TImage: shows a picture, drawn opaque from its top left corner, or scaled to fill
+// the control when Stretch is on. Without a picture it paints nothing.
+#pragma once
+
+#include "Controls.h"
+
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* AOwner);
+
+    TPicture* Picture() { return &FPicture; }
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool v);
+
+    // Stored settings that this program leaves off; kept so a description may state them.
+    bool Center = false;
+    bool Proportional = false;
+    bool Transparent = false;
+    bool AutoSize = false;
+
+    void Paint(TCanvas& Canvas) override;
+
+private:
+    TPicture FPicture;
+    bool FStretch = false;
+};

@@ -1,0 +1,30 @@
+#include "Label.h"
+
+#include "Backend.h"
+
+TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    FWidth = 65;
+    FHeight = 17;
+}
+
+void TLabel::SetAutoSize(bool v) {
+    FAutoSize = v;
+    AdjustBounds();
+}
+
+void TLabel::SetTransparent(bool v) {
+    FTransparent = v;
+    Invalidate();
+}
+
+void TLabel::AdjustBounds() {
+    if (!FAutoSize) return;
+    // An empty caption is measured as one blank, so the label keeps a line's height.
+    TSize size = Backend::TextExtent(Font(), FCaption.empty() ? std::string(" ") : FCaption);
+    SetBounds(FLeft, FTop, size.cx, size.cy);
+}
+
+void TLabel::Paint(TCanvas& Canvas) {
+    if (!FTransparent) Canvas.FillRect(ClientRect(), Color());
+    if (!FCaption.empty()) Canvas.TextOut(0, 0, FCaption, Font());
+}

@@ -1,0 +1,29 @@
+#include "Panel.h"
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
+    FWidth = 185;
+    FHeight = 41;
+    FParentColor = false;
+    FColor = clBtnFace;
+}
+
+void DrawBevel(TCanvas& Canvas, TRect& r, TBevelCut cut, int width) {
+    if (cut == TBevelCut::bvNone) return;
+    const TColor topLeft = cut == TBevelCut::bvLowered ? clBtnShadow : clBtnHighlight;
+    const TColor bottomRight = cut == TBevelCut::bvLowered ? clBtnHighlight : clBtnShadow;
+    for (int i = 0; i < width && !r.IsEmpty(); ++i) {
+        Canvas.FillRect({r.Left, r.Top, r.Right - 1, r.Top + 1}, topLeft);
+        Canvas.FillRect({r.Left, r.Top, r.Left + 1, r.Bottom - 1}, topLeft);
+        Canvas.FillRect({r.Left, r.Bottom - 1, r.Right, r.Bottom}, bottomRight);
+        Canvas.FillRect({r.Right - 1, r.Top, r.Right, r.Bottom}, bottomRight);
+        r = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    }
+}
+
+void TPanel::PaintWindow(TCanvas& Canvas) {
+    TRect r = ClientRect();
+    Canvas.FillRect(r, Color());
+    DrawBevel(Canvas, r, BevelOuter, BevelWidth);
+    r = {r.Left + BorderWidth, r.Top + BorderWidth, r.Right - BorderWidth, r.Bottom - BorderWidth};
+    DrawBevel(Canvas, r, BevelInner, BevelWidth);
+}

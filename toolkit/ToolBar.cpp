@@ -1,0 +1,36 @@
+#include "ToolBar.h"
+
+TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
+    FWidth = 150;
+    FHeight = 29;
+    FAlign = TAlign::alTop;
+    FParentColor = false;
+    FColor = clBtnFace;
+}
+
+void TToolBar::SetButtonHeight(int h) {
+    FButtonHeight = h;
+    ArrangeButtons();
+}
+
+void TToolBar::ArrangeButtons() {
+    if (FArranging) return;
+    FArranging = true;
+    // Each button sits in a cell as wide as itself, below the 2-pixel etched edge.
+    int x = 0;
+    const int top = EdgeTop ? 2 : 0;
+    for (TControl* c : DrawnControls()) {
+        if (!c->Visible()) continue;
+        c->SetBounds(x, top, c->Width(), FButtonHeight);
+        x = SaturatingAdd(x, c->Width());
+    }
+    FArranging = false;
+}
+
+void TToolBar::PaintWindow(TCanvas& Canvas) {
+    Canvas.FillRect(ClientRect(), Color());
+    if (EdgeTop) {
+        Canvas.FillRect({0, 0, FWidth, 1}, clBtnShadow);
+        Canvas.FillRect({0, 1, FWidth, 2}, clBtnHighlight);
+    }
+}

@@ -1,0 +1,26 @@
+// TToolBar: a windowed strip along the top of the form that lines its buttons up in
+// one row from its left edge.
+#pragma once
+
+#include "Controls.h"
+
+class TToolBar : public TWinControl {
+public:
+    explicit TToolBar(TComponent* AOwner);
+
+    int ButtonHeight() const { return FButtonHeight; }
+    void SetButtonHeight(int h);
+    bool EdgeTop = true;  // an etched line along the top edge
+    int TabOrder = 0;
+
+protected:
+    void PaintWindow(TCanvas& Canvas) override;
+    void ControlsChanged() override { ArrangeButtons(); }
+    void ChildBoundsChanged(TControl*) override { ArrangeButtons(); }
+
+private:
+    void ArrangeButtons();
+
+    int FButtonHeight = 22;
+    bool FArranging = false;
+};

@@ -1,0 +1,181 @@
+#include "HostWindow.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <xcb/xcb.h>
+
+#include "Application.h"
+#include "Form.h"
+#include "QtCanvas.h"
+#include "QtSupport.h"
+
+THostWidget::THostWidget(TForm& form) : FForm(form) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    FHorz.hide();
+    FVert.hide();
+    auto scrolled = [this](int) {
+        Application->Protect([&] { FForm.ScrollTo(FHorz.value(), FVert.value()); });
+    };
+    QObject::connect(&FHorz, &QScrollBar::valueChanged, this, scrolled);
+    QObject::connect(&FVert, &QScrollBar::valueChanged, this, scrolled);
+}
+
+void THostWidget::SetOuterBounds(int left, int top, int width, int height) {
+    move(left, top);
+    resize(width, height);
+}
+
+void THostWidget::SetCaption(const std::string& caption) {
+    FCaption = caption;
+    setWindowTitle(ToQString(caption));
+    ClearNativeTitle();
+}
+
+// Qt fills an empty title with the application's name on X11; a form without a caption
+// must show none, so the name property is taken off the native window again.
+void THostWidget::ClearNativeTitle() {
+    if (!FCaption.empty() || !testAttribute(Qt::WA_WState_Created)) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return;
+    xcb_connection_t* c = x11->connection();
+    for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        if (!atom) continue;
+        xcb_delete_property(c, static_cast<xcb_window_t>(winId()), atom->atom);
+        free(atom);
+    }
+    xcb_flush(c);
+}
+
+void THostWidget::SetVisible(bool visible) {
+    setVisible(visible);
+    if (visible) ClearNativeTitle();
+    if (visible && FWantGrab && !FGrabbed) GrabMouse(true);
+}
+
+void THostWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ClearNativeTitle();
+}
+
+TSize THostWidget::ViewportSize() const { return {width(), height()}; }
+
+void THostWidget::SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage,
+                                int vPos) {
+    QSignalBlocker bh(&FHorz), bv(&FVert);
+    FHorz.setRange(0, horz ? std::max(hRange - hPage, 0) : 0);
+    FHorz.setPageStep(std::max(hPage, 1));
+    FHorz.setSingleStep(16);
+    FHorz.setValue(hPos);
+    FVert.setRange(0, vert ? std::max(vRange - vPage, 0) : 0);
+    FVert.setPageStep(std::max(vPage, 1));
+    FVert.setSingleStep(16);
+    FVert.setValue(vPos);
+    FHorz.setVisible(horz);
+    FVert.setVisible(vert);
+    PlaceScrollBars();
+}
+
+void THostWidget::PlaceScrollBars() {
+    const int t = Backend::ScrollBarThickness();
+    const int w = width() - (FVert.isVisible() ? t : 0);
+    const int h = height() - (FHorz.isVisible() ? t : 0);
+    FHorz.setGeometry(0, height() - t, std::max(w, 0), t);
+    FVert.setGeometry(width() - t, 0, t, std::max(h, 0));
+}
+
+void THostWidget::Invalidate(const TRect& r) { update(ToQRect(r)); }
+
+void THostWidget::GrabMouse(bool grab) {
+    FWantGrab = grab;
+    // A grab asked for before the window is on the screen does nothing; it is taken
+    // again once the window shows.
+    if (grab && isVisible()) {
+        grabMouse();
+        FGrabbed = true;
+    } else if (!grab && FGrabbed) {
+        releaseMouse();
+        FGrabbed = false;
+    }
+}
+
+void THostWidget::SetCursorShape(TCursor cursor) {
+    if (cursor == TCursor::crHandPoint)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+TPoint THostWidget::CursorPos() const {
+    QPoint p = mapFromGlobal(QCursor::pos());
+    return {p.x(), p.y()};
+}
+
+void THostWidget::Close() { close(); }
+
+void THostWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect r = event->rect();
+    TQtCanvas canvas(painter, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    Application->Protect([&] { FForm.HostPaint(canvas); });
+}
+
+void THostWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceScrollBars();
+    Application->Protect([&] { FForm.HostResized(); });
+}
+
+static bool ToButton(Qt::MouseButton b, TMouseButton& out) {
+    switch (b) {
+    case Qt::LeftButton: out = TMouseButton::mbLeft; return true;
+    case Qt::RightButton: out = TMouseButton::mbRight; return true;
+    case Qt::MiddleButton: out = TMouseButton::mbMiddle; return true;
+    default: return false;
+    }
+}
+
+static TShiftState ToShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool doubleClick) {
+    TShiftState s;
+    if (mods & Qt::ShiftModifier) s << ssShift;
+    if (mods & Qt::AltModifier) s << ssAlt;
+    if (mods & Qt::ControlModifier) s << ssCtrl;
+    if (buttons & Qt::LeftButton) s << ssLeft;
+    if (buttons & Qt::RightButton) s << ssRight;
+    if (buttons & Qt::MiddleButton) s << ssMiddle;
+    if (doubleClick) s << ssDouble;
+    return s;
+}
+
+void THostWidget::Mouse(int action, QMouseEvent* event, bool doubleClick) {
+    TMouseButton button = TMouseButton::mbLeft;
+    const auto kind = static_cast<TMouseAction>(action);
+    if (kind != TMouseAction::Move && !ToButton(event->button(), button)) return;
+    const QPoint p = event->position().toPoint();
+    const TShiftState shift = ToShift(event->buttons(), event->modifiers(), doubleClick);
+    Application->Protect([&] { FForm.HostMouse(kind, button, shift, {p.x(), p.y()}); });
+}
+
+void THostWidget::mousePressEvent(QMouseEvent* e) { Mouse(static_cast<int>(TMouseAction::Down), e, false); }
+void THostWidget::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(static_cast<int>(TMouseAction::Down), e, true); }
+void THostWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(static_cast<int>(TMouseAction::Move), e, false); }
+void THostWidget::mouseReleaseEvent(QMouseEvent* e) { Mouse(static_cast<int>(TMouseAction::Up), e, false); }
+
+void THostWidget::wheelEvent(QWheelEvent* event) {
+    QScrollBar& bar = (event->modifiers() & Qt::ShiftModifier) || !FVert.isVisible() ? FHorz : FVert;
+    if (!bar.isVisible()) return;
+    const int steps = event->angleDelta().y() / 120;
+    bar.setValue(bar.value() - steps * 3 * bar.singleStep());
+}
+
+void THostWidget::closeEvent(QCloseEvent* event) {
+    event->accept();
+    Application->Protect([&] { FForm.HostClose(); });
+}

@@ -1,0 +1,50 @@
+// The native window of a top-level form: a QWidget that paints the form through the
+// toolkit's canvas and hands it every mouse event, with Qt scroll bars at its edges.
+#pragma once
+
+#include <QScrollBar>
+#include <QWidget>
+
+#include "Backend.h"
+
+class TForm;
+
+class THostWidget : public QWidget, public THostWindow {
+public:
+    explicit THostWidget(TForm& form);
+
+    void SetOuterBounds(int left, int top, int width, int height) override;
+    void SetCaption(const std::string& caption) override;
+    void SetVisible(bool visible) override;
+    TSize ViewportSize() const override;
+    void SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage,
+                       int vPos) override;
+    void Invalidate(const TRect& clientRect) override;
+    void GrabMouse(bool grab) override;
+    void SetCursorShape(TCursor cursor) override;
+    TPoint CursorPos() const override;
+    void Close() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Mouse(int action, QMouseEvent* event, bool doubleClick);
+    void PlaceScrollBars();
+    void ClearNativeTitle();
+
+    TForm& FForm;
+    QScrollBar FHorz{Qt::Horizontal, this};
+    QScrollBar FVert{Qt::Vertical, this};
+    bool FWantGrab = false;
+    bool FGrabbed = false;
+    std::string FCaption;
+};

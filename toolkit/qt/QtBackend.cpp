@@ -1,0 +1,190 @@
+// The toolkit's window-system services on Qt Widgets.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <map>
+
+#include "Application.h"
+#include "Exceptions.h"
+#include "HostWindow.h"
+#include "QtSupport.h"
+
+namespace {
+
+QApplication* gQtApp = nullptr;
+
+// The face the program's texts are drawn in. One font file with every glyph of the
+// Chinese captions means no fallback search at start-up.
+const QStringList kFamilies = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")};
+
+}  // namespace
+
+QFont ToQFont(const TFont& font) {
+    static std::map<std::pair<int, bool>, QFont> cache;
+    auto key = std::make_pair(font.Height, font.Bold);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    QFont f;
+    f.setFamilies(kFamilies);
+    // A negative height is the character height in pixels; a positive one the cell height.
+    f.setPixelSize(std::max(1, font.Height < 0 ? -font.Height : font.Height * 8 / 10));
+    f.setBold(font.Bold);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    return cache.emplace(key, f).first->second;
+}
+
+namespace Backend {
+
+void Start() {
+    if (gQtApp) return;
+    static int argc = 1;
+    static char name[] = "classroom-map";
+    static char* argv[] = {name, nullptr};
+    gQtApp = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+std::unique_ptr<THostWindow> CreateHostWindow(TForm& form) {
+    Start();
+    return std::make_unique<THostWidget>(form);
+}
+
+int ScrollBarThickness() {
+    Start();
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+void RunLoop() {
+    Start();
+    QApplication::exec();
+}
+
+void QuitLoop() {
+    if (gQtApp) QApplication::quit();
+}
+
+void ProcessEvents() {
+    Start();
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Post(std::function<void()> task) {
+    Start();
+    QMetaObject::invokeMethod(
+        gQtApp, [task = std::move(task)] { Application->Protect(task); }, Qt::QueuedConnection);
+}
+
+// Modal to the whole program; the window that was active before gets its focus back.
+template <class Dialog>
+static int RunModal(Dialog& dialog) {
+    QPointer<QWidget> active = QApplication::activeWindow();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    dialog.setWindowModality(Qt::ApplicationModal);
+    int result = dialog.exec();
+    if (active) active->activateWindow();
+    if (focus) focus->setFocus();
+    return result;
+}
+
+void ShowErrorBox(const std::string& caption, const std::string& text) {
+    Start();
+    QMessageBox box(QMessageBox::Critical, ToQString(caption), ToQString(text), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setObjectName(QStringLiteral("ErrorDisplay"));
+    RunModal(box);
+}
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+    Start();
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("InputBox"));
+    dialog.setWindowTitle(ToQString(caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(ToQString(prompt), &dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    auto* edit = new QLineEdit(&dialog);
+    edit->setMaxLength(255);
+    edit->setText(ToQString(value));
+    edit->selectAll();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    label->setBuddy(edit);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    dialog.setMinimumWidth(320);
+    dialog.adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        dialog.move(screen->geometry().center() - dialog.rect().center());
+    edit->setFocus();
+    if (RunModal(dialog) != QDialog::Accepted) return false;
+    value = FromQString(edit->text());
+    return true;
+}
+
+TColor ResolveColor(TColor color) {
+    if (!IsSystemColor(color)) return color;
+    Start();
+    const QPalette palette = QApplication::palette();
+    QColor c;
+    switch (color & 0xFF) {
+    case 0: c = palette.color(QPalette::Midlight); break;         // clScrollBar
+    case 5: c = palette.color(QPalette::Base); break;             // clWindow
+    case 8: c = palette.color(QPalette::WindowText); break;       // clWindowText
+    case 15: c = palette.color(QPalette::Button); break;          // clBtnFace
+    case 16: c = palette.color(QPalette::Dark); break;            // clBtnShadow
+    case 18: c = palette.color(QPalette::ButtonText); break;      // clBtnText
+    case 20: c = palette.color(QPalette::Light); break;           // clBtnHighlight
+    case 21: c = palette.color(QPalette::Shadow); break;          // cl3DDkShadow
+    case 22: c = palette.color(QPalette::Midlight); break;        // cl3DLight
+    default: c = palette.color(QPalette::Window); break;
+    }
+    return RGBColor(c.red(), c.green(), c.blue());
+}
+
+TSize TextExtent(const TFont& font, const std::string& text) {
+    Start();
+    QFontMetrics metrics(ToQFont(font));
+    return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+}
+
+std::vector<std::uint8_t> ReadResource(const std::string& name) {
+    QFile file(QStringLiteral(":/forms/") + ToQString(name));
+    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file " + name);
+    QByteArray bytes = file.readAll();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::string ExecutablePath() {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+void SetApplicationIcon(const Pixels& icon) {
+    if (icon.Empty()) return;
+    Start();
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(WrapPixels(icon).copy())));
+}
+
+void SetApplicationName(const std::string& name) {
+    Start();
+    QApplication::setApplicationName(ToQString(name));
+}
+
+}  // namespace Backend
