@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Classroom Map with its tests, and runs every test:
+# in-process (Qt offscreen) and end-to-end (the real program under Xvfb), once in a
+# plain build and once built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+echo "== Release build and tests"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_TESTS=ON >/dev/null
+cmake --build build -j2
+ctest --test-dir build --output-on-failure
+
+echo "== Sanitizer build and tests"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCLASSROOM_SANITIZE=ON -DCLASSROOM_TESTS=ON >/dev/null
+cmake --build build-asan -j2
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+  ctest --test-dir build-asan --output-on-failure
