@@ -28,6 +28,11 @@ public:
     // Destroys every owned component, last added first.
     void DestroyComponents();
 
+    // True while the component is being built from a window description: stored
+    // settings are applied as they stand, without the adjustments made for a user.
+    bool Loading() const { return FLoading; }
+    void SetLoading(bool loading) { FLoading = loading; }
+
 protected:
     // Controls whose caption follows their name override this (see SetName).
     virtual void NameChanged(const std::string& /*OldName*/, const std::string& /*NewName*/) {}
@@ -39,4 +44,5 @@ private:
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
     std::string FName;
+    bool FLoading = false;
 };

@@ -78,8 +78,9 @@ void TControl::SetCaption(const std::string& c) {
 }
 
 void TControl::NameChanged(const std::string& OldName, const std::string& NewName) {
-    // A caption that still shows the old name follows the new one.
-    if (FCaption == OldName) SetCaption(NewName);
+    // A caption that still shows the old name follows the new one; a stored caption
+    // (even an empty one) stays as the description has it.
+    if (!Loading() && FCaption == OldName) SetCaption(NewName);
 }
 
 TColor TControl::Color() const {

@@ -240,7 +240,19 @@ public:
         std::string name, cls;
         if (!NextObject(name, cls)) Fail("the description holds no object");
         if (cls != FFormClass) Fail("the root object is of class " + cls + ", not " + FFormClass);
-        FForm.SetName(name);
+        struct LoadingScope {
+            TForm& form;
+            ~LoadingScope() {
+                form.SetLoading(false);
+                for (TComponent* c : form.Components()) c->SetLoading(false);
+            }
+        } loading{FForm};
+        FForm.SetLoading(true);
+        try {
+            FForm.SetName(name);
+        } catch (const Exception& e) {
+            Fail(e.Message);
+        }
         ReadBody(&FForm, "TForm");
         while (NextContentLine()) Fail("text after the root object's end");
     }
@@ -315,6 +327,7 @@ private:
         auto* parent = dynamic_cast<TWinControl*>(container);
         if (!parent) Fail("a " + cls + " cannot be placed on a control that holds no children");
         TComponent* child = info->second.create(&FForm);
+        child->SetLoading(true);
         auto* control = static_cast<TControl*>(child);
         control->SetParent(parent);
         try {

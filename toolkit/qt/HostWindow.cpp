@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -17,6 +17,9 @@ THostWidget::THostWidget(TForm& form) : FForm(form) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    // The title bar shows the form's caption; the taskbar entry and window lists go by
+    // the icon name and class, which carry the program's title.
+    setWindowIconText(QApplication::applicationName());
     FHorz.hide();
     FVert.hide();
     auto scrolled = [this](int) {
