@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -34,7 +35,7 @@ constexpr std::uint32_t Os2HeaderSize = 64;   // OS/2 2.x: the first 40 bytes as
 constexpr std::uint32_t V4HeaderSize = 108;
 constexpr std::uint32_t V5HeaderSize = 124;
 
-enum Compression : std::uint32_t { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
+enum CompressionKind : std::uint32_t { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
 // A read position in the file that throws the stream error instead of passing the end.
 class ByteCursor {
@@ -179,6 +180,7 @@ bool CompressionFitsBitCount(const BitmapInfo& info)
     }
 }
 
+// The OS/2 1.x header knows only 1, 4, 8 and 24 bits a pixel.
 bool BitCountSupported(const BitmapInfo& info)
 {
     switch (info.BitCount) {
@@ -195,8 +197,8 @@ bool BitCountSupported(const BitmapInfo& info)
     }
 }
 
-// A table of up to 2^bits colours for indexed bitmaps; deeper bitmaps may carry an optional
-// table for palette displays, which the program never needs, so it is kept to 256 entries.
+// An indexed bitmap has at most one colour for each index. Deeper bitmaps may carry a table
+// for palette displays, which is never longer than a palette: more is a damaged header.
 std::uint32_t MaxColourTableEntries(unsigned bitCount)
 {
     return bitCount <= 8 ? 1u << bitCount : 256u;
@@ -216,11 +218,12 @@ void ValidateInfoHeader(const BitmapInfo& info)
         ThrowNotValid();
 }
 
-void CheckWithinLimits(const BitmapInfo& info)
+void CheckWithinLimits(const BitmapInfo& info, const BitmapLimits& limits)
 {
-    if (info.Width > MaxBitmapSide || info.Rows() > MaxBitmapSide)
+    const std::int64_t maxSide = std::min(limits.MaxSide, DefaultBitmapLimits.MaxSide);
+    if (info.Width > maxSide || info.Rows() > maxSide)
         ThrowTooLarge();
-    if (info.Width * info.Rows() > MaxBitmapPixels)
+    if (info.Width * info.Rows() > std::min(limits.MaxPixels, DefaultBitmapLimits.MaxPixels))
         ThrowTooLarge();
 }
 
@@ -274,16 +277,14 @@ Palette ReadColourTable(ByteCursor& in, const BitmapInfo& info)
     std::uint32_t count = info.ColoursUsed;
     if (count == 0 && info.BitCount <= 8)
         count = 1u << info.BitCount;
-    const unsigned entrySize = info.IsCore() ? 3 : 4;
-    in.Need(std::uint64_t{count} * entrySize);
+    // Deeper bitmaps fill the table too, but never look a colour up in it.
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t blue = in.U8();
         const std::uint8_t green = in.U8();
         const std::uint8_t red = in.U8();
-        if (entrySize == 4)
+        if (!info.IsCore())
             in.Skip(1);
-        if (info.BitCount <= 8)
-            palette[i] = Opaque(red, green, blue);
+        palette[i] = Opaque(red, green, blue);
     }
     return palette;
 }
@@ -343,11 +344,16 @@ private:
     const std::array<Channel, 3>& channels_;
 };
 
+std::uint64_t RowStride(const BitmapInfo& info)
+{
+    return (static_cast<std::uint64_t>(info.Width) * info.BitCount + 31) / 32 * 4;
+}
+
+// The caller has made sure that all rows are in the file.
 void DecodeUncompressed(ByteCursor& in, const BitmapInfo& info, const PixelRowDecoder& decoder, Pixels& out)
 {
     const std::int64_t rows = info.Rows();
-    const std::uint64_t stride = (static_cast<std::uint64_t>(info.Width) * info.BitCount + 31) / 32 * 4;
-    in.Need(stride * static_cast<std::uint64_t>(rows));
+    const std::uint64_t stride = RowStride(info);
     for (std::int64_t row = 0; row < rows; ++row) {
         const std::int64_t y = info.TopDown() ? row : rows - 1 - row;
         decoder.Decode(in.Here(), &out.Argb[static_cast<std::size_t>(y * info.Width)], info.Width);
@@ -450,9 +456,24 @@ private:
     std::int64_t row_ = 0;  // counted from the bottom row
 };
 
+// The picture to decode into, within the limits already checked.
+Pixels BlackPicture(const BitmapInfo& info)
+{
+    Pixels picture;
+    picture.Width = static_cast<int>(info.Width);
+    picture.Height = static_cast<int>(info.Rows());
+    picture.Argb.assign(static_cast<std::size_t>(info.Width * info.Rows()), Black);
+    return picture;
+}
+
 } // namespace
 
 Pixels ReadBitmap(const std::uint8_t* data, std::size_t size)
+{
+    return ReadBitmap(data, size, DefaultBitmapLimits);
+}
+
+Pixels ReadBitmap(const std::uint8_t* data, std::size_t size, const BitmapLimits& limits)
 {
     if (size == 0)
         return Pixels{};
@@ -466,16 +487,18 @@ Pixels ReadBitmap(const std::uint8_t* data, std::size_t size)
     const BitmapInfo info = ReadInfoHeader(in);
     ValidateInfoHeader(info);
     const std::array<Channel, 3> channels = ReadChannels(in, info);
-    CheckWithinLimits(info);
+    CheckWithinLimits(info, limits);
     const std::size_t headersEnd = in.Position();
     const Palette palette = ReadColourTable(in, info);
     ByteCursor pixelData(data, size);
     pixelData.Skip(PixelDataOffset(offBits, headersEnd, in.Position(), size));
 
-    Pixels out;
-    out.Width = static_cast<int>(info.Width);
-    out.Height = static_cast<int>(info.Rows());
-    out.Argb.assign(static_cast<std::size_t>(info.Width * info.Rows()), Black);
+    // Uncompressed rows are all checked for before the picture is made, so a short file that
+    // claims a large bitmap costs no memory.
+    if (!info.IsRle())
+        pixelData.Need(RowStride(info) * static_cast<std::uint64_t>(info.Rows()));
+
+    Pixels out = BlackPicture(info);
     if (info.IsRle())
         RleDecoder(info, palette, out).Decode(pixelData);
     else

@@ -44,9 +44,11 @@ void THostWidget::SetCaption(const std::string& caption) {
 // must show none, so the name property is taken off the native window again.
 void THostWidget::ClearNativeTitle() {
     if (!FCaption.empty() || !testAttribute(Qt::WA_WState_Created)) return;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11) return;
     xcb_connection_t* c = x11->connection();
+    if (!c) return;
     for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
         xcb_intern_atom_reply_t* atom =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
