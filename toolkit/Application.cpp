@@ -56,6 +56,9 @@ void TApplication::Run() {
     if (!FMainForm) return;
     FMainForm->Show();
     while (!FTerminated) Backend::RunLoop();
+    // The end-of-program clean-up: the forms, and all they own, go while the window
+    // system's own state still exists (it is gone by the time static objects die).
+    DestroyComponents();
 }
 
 void TApplication::Terminate() {
