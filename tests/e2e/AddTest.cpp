@@ -1,0 +1,102 @@
+// The Add command as a user runs it: the Add button, three prompts answered from the
+// keyboard, and the computer that appears on the classroom map, or the error display.
+#include "Harness.h"
+
+namespace e2e {
+namespace {
+
+class AddTest : public ProgramTest {
+protected:
+    // The form's own face, between the toolbar and the map, where nothing else is drawn.
+    Rgb FormFace() const { return ClientPixel({600, 76}); }
+};
+
+TEST_F(AddTest, ComputerAppearsWhereAskedWithItsNameUnderIt) {
+    const Point at{300, 150};
+    const Rect label{at.x, at.y + kIconSize, 20, 10};
+    const Image mapUnderLabel = CaptureClient(label);
+
+    ASSERT_TRUE(AddComputer("PC01", at));
+    EXPECT_TRUE(App().Dialogs().empty());
+
+    // The name label: the form's face with dark writing on it, where the map was.
+    const Image shown = CaptureClient(label);
+    const Rgb face = FormFace();
+    const int area = label.width * label.height;
+    EXPECT_GT(shown.CountDifferences(mapUnderLabel, 12), area / 2) << "the map still shows under the icon";
+    EXPECT_EQ(shown.Count([](Rgb c) { return c.Near(kFloor, 12) || c.Near(kWood, 12); }), 0);
+    EXPECT_GT(shown.Count([&](Rgb c) { return c.Near(face, 3); }), area / 4) << "label ground " << face;
+    EXPECT_GT(shown.Count([](Rgb c) { return c.r + c.g + c.b < 300; }), 0) << "no writing in the label";
+}
+
+TEST_F(AddTest, BadXShowsTheErrorDisplayAndTheWindowTakesInputAgain) {
+    Click(kButtonCentres[0]);
+    ASSERT_TRUE(Answer("新增", "PC02"));
+    ASSERT_TRUE(Answer("X", "abc"));
+
+    std::optional<TopWindow> box = App().WaitForDialog(kProgramTitle);
+    ASSERT_TRUE(box) << "no error display";
+    EXPECT_EQ(X().TextProperty(box->id, "WM_NAME").value_or("(none)"), kProgramTitle);
+    ASSERT_TRUE(DismissErrorDisplay());
+    EXPECT_TRUE(App().Dialogs().empty());
+
+    EXPECT_TRUE(AddComputer("PC03", {400, 300}));
+}
+
+// The computer icon is read from the user's drive D: at every add; without it the add
+// stops at the error display and the map stays as it was.
+class AddWithoutIconTest : public ProgramTest {
+protected:
+    Program::Options Options() const override { return {.installIcon = false}; }
+};
+
+TEST_F(AddWithoutIconTest, ShowsTheErrorDisplayAndAddsNothing) {
+    const Point at{300, 150};
+    const Rect place{at.x, at.y, kIconSize, kIconSize + 16};
+    const Image before = CaptureClient(place);
+
+    Click(kButtonCentres[0]);
+    ASSERT_TRUE(Answer("新增", "PC01"));
+    ASSERT_TRUE(Answer("X", std::to_string(at.x)));
+    ASSERT_TRUE(Answer("Y", std::to_string(at.y)));
+    ASSERT_TRUE(DismissErrorDisplay());
+
+    ASSERT_TRUE(X().Settle(App().MainWindow()));
+    EXPECT_EQ(CaptureClient(place).CountDifferences(before, 2), 0) << "something was drawn at the place asked";
+    Click(kButtonCentres[0]);
+    EXPECT_TRUE(App().WaitForDialog("新增")) << "the Add button does not work after the failure";
+}
+
+// A failed add must leave nothing behind: the half-made icon of the failed computer would
+// otherwise lie over the top-left of the window and take presses meant for a computer there.
+struct FailedAdd {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> answers;  // prompt title, typed text
+};
+
+class FailedAddTest : public ProgramTest, public ::testing::WithParamInterface<FailedAdd> {};
+
+TEST_P(FailedAddTest, LeavesNothingThatSwallowsAPress) {
+    const Point first{10, 80};
+    ASSERT_TRUE(AddComputer("PCA", first));
+
+    Click(kButtonCentres[0]);
+    for (const auto& [title, text] : GetParam().answers) ASSERT_TRUE(Answer(title, text));
+    ASSERT_TRUE(DismissErrorDisplay());
+
+    const Point grab{16, 16};
+    MoveTo(first + grab);
+    X().Press(1);
+    MoveAlong(first + grab, {{226, 246}});
+    X().Release(1);
+    EXPECT_TRUE(WaitForIconAt(Point{226, 246} - grab)) << "the first computer did not move";
+}
+
+INSTANTIATE_TEST_SUITE_P(Add, FailedAddTest,
+                         ::testing::Values(FailedAdd{"BadX", {{"新增", "PCB"}, {"X", "abc"}}},
+                                           FailedAdd{"BadY", {{"新增", "PCB"}, {"X", "5"}, {"Y", "abc"}}},
+                                           FailedAdd{"NameInUse", {{"新增", "PCA"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
