@@ -1,0 +1,365 @@
+#include "ProgramFixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Application.h"
+#include "SpeedButton.h"
+#include "ToolBar.h"
+
+namespace classroom_test {
+
+// --- Icon files ----------------------------------------------------------------------------
+
+namespace {
+
+void PutLE(Bytes& out, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+Bytes Bitmap24(int width, int height, const std::function<std::uint32_t(int, int)>& pixel) {
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t dataSize = stride * static_cast<std::uint32_t>(height);
+    Bytes out;
+    out.push_back('B');
+    out.push_back('M');
+    PutLE(out, 14 + 40 + dataSize, 4);
+    PutLE(out, 0, 4);        // reserved
+    PutLE(out, 14 + 40, 4);  // pixel data offset
+    PutLE(out, 40, 4);       // info header size
+    PutLE(out, static_cast<std::uint32_t>(width), 4);
+    PutLE(out, static_cast<std::uint32_t>(height), 4);
+    PutLE(out, 1, 2);   // planes
+    PutLE(out, 24, 2);  // bits per pixel
+    PutLE(out, 0, 4);   // no compression
+    PutLE(out, dataSize, 4);
+    PutLE(out, 2835, 4);  // 72 dpi
+    PutLE(out, 2835, 4);
+    PutLE(out, 0, 4);
+    PutLE(out, 0, 4);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t rgb = pixel(x, y);
+            out.push_back(static_cast<std::uint8_t>(rgb));        // blue
+            out.push_back(static_cast<std::uint8_t>(rgb >> 8));   // green
+            out.push_back(static_cast<std::uint8_t>(rgb >> 16));  // red
+        }
+        for (std::uint32_t pad = static_cast<std::uint32_t>(width) * 3; pad < stride; ++pad) out.push_back(0);
+    }
+    return out;
+}
+
+namespace {
+constexpr std::uint32_t kSampleColours[kSampleIconHeight][kSampleIconWidth] = {
+    {0xFF0000, 0x00FF00, 0x0000FF},
+    {0xFFFF00, 0x008080, 0x102030},
+};
+}  // namespace
+
+Bytes SampleIcon() {
+    return Bitmap24(kSampleIconWidth, kSampleIconHeight, [](int x, int y) { return kSampleColours[y][x]; });
+}
+
+std::uint32_t SampleIconPixel(int x, int y) { return 0xFF000000u | kSampleColours[y][x]; }
+
+// --- Prompts and the error display ----------------------------------------------------------
+
+namespace {
+
+std::string Utf8(const QString& s) { return s.toStdString(); }
+
+void SendKey(QWidget* to, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// Types the text one character at a time, as key presses carrying that character.
+void TypeText(QWidget* to, const QString& text) {
+    for (char32_t c : text.toUcs4()) {
+        const int key = (c > 0x20 && c < 0x7F) ? static_cast<int>(QChar::toUpper(c))
+                        : c == 0x20            ? Qt::Key_Space
+                                               : Qt::Key_unknown;
+        SendKey(to, key, QString::fromUcs4(&c, 1));
+    }
+}
+
+}  // namespace
+
+DialogDriver::DialogDriver(std::function<std::vector<std::string>()> componentsNow)
+    : FComponentsNow(std::move(componentsNow)) {
+    FTimer.setInterval(1);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+    FTimer.start();
+}
+
+DialogDriver::~DialogDriver() { FTimer.stop(); }
+
+void DialogDriver::Queue(std::vector<Answer> answers) {
+    for (Answer& a : answers) FAnswers.push_back(std::move(a));
+}
+
+DialogLog DialogDriver::Take() {
+    DialogLog log = std::move(FLog);
+    log.answersLeft = FAnswers.size();
+    FLog = DialogLog{};
+    FAnswers.clear();
+    return log;
+}
+
+void DialogDriver::Poll() {
+    QWidget* active = QApplication::activeModalWidget();
+    if (!active || active == FLastHandled) return;
+    FLastHandled = active;
+    if (active->objectName() == QLatin1String("InputBox"))
+        AnswerPrompt(active);
+    else if (active->objectName() == QLatin1String("ErrorDisplay"))
+        CloseErrorDisplay(active);
+    else
+        FLog.problems.push_back("unknown modal box \"" + Utf8(active->objectName()) + "\"");
+    // Answering closes a box at once; one still open would hold the test forever.
+    if (active->isVisible()) {
+        FLog.problems.push_back("box \"" + Utf8(active->windowTitle()) + "\" stayed open after its answer");
+        if (auto* dialog = qobject_cast<QDialog*>(active)) dialog->done(QDialog::Rejected);
+    }
+}
+
+void DialogDriver::AnswerPrompt(QWidget* dialog) {
+    auto* label = dialog->findChild<QLabel*>();
+    auto* edit = dialog->findChild<QLineEdit*>();
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    if (!label || !edit || !buttons) {
+        FLog.problems.push_back("prompt without its label, edit box or buttons");
+        return;
+    }
+    PromptSeen seen{Utf8(dialog->windowTitle()), Utf8(label->text()), Utf8(edit->text()),
+                    edit->text().isEmpty() || edit->selectedText() == edit->text()};
+    FLog.prompts.push_back(seen);
+    if (FAnswers.empty()) {
+        FLog.problems.push_back("unexpected prompt \"" + seen.caption + "\"");
+        buttons->button(QDialogButtonBox::Cancel)->click();
+        return;
+    }
+    const Answer answer = FAnswers.front();
+    FAnswers.pop_front();
+    // Typing replaces the preselected default; an empty answer erases it.
+    if (!answer.text.empty())
+        TypeText(edit, QString::fromStdString(answer.text));
+    else if (answer.reply == Reply::Ok)
+        SendKey(edit, Qt::Key_Delete);
+    switch (answer.reply) {
+    case Reply::Ok:
+        SendKey(edit, Qt::Key_Return);
+        break;
+    case Reply::Cancel:
+        buttons->button(QDialogButtonBox::Cancel)->click();
+        break;
+    case Reply::Esc:
+        SendKey(edit, Qt::Key_Escape);
+        break;
+    }
+}
+
+void DialogDriver::CloseErrorDisplay(QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (!box) {
+        FLog.problems.push_back("error display that is not a message box");
+        return;
+    }
+    FLog.errors.push_back({Utf8(box->text()), Utf8(box->windowTitle()), box->icon() == QMessageBox::Critical,
+                           FComponentsNow()});
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        ok->click();
+    else
+        FLog.problems.push_back("error display without an OK button");
+}
+
+// --- The program ------------------------------------------------------------------------------
+
+namespace {
+
+QtMessageHandler gPreviousHandler = nullptr;
+
+// The offscreen platform cannot grab the pointer or pass size hints on, and says so at
+// every grab and every prompt; the grab itself is checked through Qt's own record.
+void QuietAboutGrabs(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (gPreviousHandler) gPreviousHandler(type, context, message);
+}
+
+}  // namespace
+
+QPoint At(const TControl* control, int x, int y) {
+    const TPoint origin = control->OriginInForm();
+    return {origin.X + x, origin.Y + y};
+}
+
+void ProgramTest::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "classroom-unit-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    FDataHome = pattern;
+    if (const char* old = std::getenv("XDG_DATA_HOME")) FOldDataHome = old;
+    ::setenv("XDG_DATA_HOME", FDataHome.c_str(), 1);
+    WriteIconFile(SampleIcon());
+
+    // As the program starts.
+    Application->Initialize();
+    if (!gPreviousHandler) gPreviousHandler = qInstallMessageHandler(QuietAboutGrabs);
+    Form1 = nullptr;
+    Application->CreateForm(Form1);
+    Form1->Show();
+    Dialogs = std::make_unique<DialogDriver>([this] { return DescribeComponents(); });
+}
+
+void ProgramTest::TearDown() {
+    if (Dialogs) {
+        // A box that showed without the test looking at it is a failure of the test's case.
+        const DialogLog unseen = Dialogs->Take();
+        for (const ErrorSeen& e : unseen.errors) ADD_FAILURE() << "error display not checked: " << e.text;
+        for (const PromptSeen& p : unseen.prompts) ADD_FAILURE() << "prompt not checked: " << p.caption;
+        for (const std::string& p : unseen.problems) ADD_FAILURE() << p;
+        Dialogs.reset();
+    }
+    delete Form1;
+    Form1 = nullptr;
+    Dragging = false;
+    ReleaseCapture();
+    if (FOldDataHome)
+        ::setenv("XDG_DATA_HOME", FOldDataHome->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    std::error_code ignored;
+    if (!FDataHome.empty()) std::filesystem::remove_all(FDataHome, ignored);
+}
+
+std::filesystem::path ProgramTest::IconFile() const {
+    return FDataHome / "classroom-map" / "drives" / "d" / "Project" / "icon" / "AddPc.bmp";
+}
+
+void ProgramTest::WriteIconFile(const Bytes& bytes) {
+    std::filesystem::create_directories(IconFile().parent_path());
+    std::ofstream out(IconFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+}
+
+void ProgramTest::RemoveIconFile() { std::filesystem::remove(IconFile()); }
+
+QWidget* ProgramTest::Host() const { return dynamic_cast<QWidget*>(Form1->Host()); }
+
+DialogLog ProgramTest::Add(std::vector<Answer> answers) {
+    Dialogs->Queue(std::move(answers));
+    Click(At(Form1->SpeedButton1, Form1->SpeedButton1->Width() / 2, Form1->SpeedButton1->Height() / 2));
+    return Dialogs->Take();
+}
+
+Computer ProgramTest::AddComputer(const std::string& name, int x, int y) {
+    const DialogLog log = Add({Ok(name), Ok(std::to_string(x)), Ok(std::to_string(y))});
+    EXPECT_EQ(log.prompts.size(), 3u) << "adding " << name;
+    for (const ErrorSeen& e : log.errors) ADD_FAILURE() << "adding " << name << ": " << e.text;
+    for (const std::string& p : log.problems) ADD_FAILURE() << "adding " << name << ": " << p;
+    Computer c = Find(name);
+    EXPECT_NE(c.icon, nullptr) << "adding " << name;
+    EXPECT_NE(c.label, nullptr) << "adding " << name;
+    return c;
+}
+
+Computer ProgramTest::Find(const std::string& name) const {
+    return {dynamic_cast<TImage*>(Form1->FindComponent(name)),
+            dynamic_cast<TLabel*>(Form1->FindComponent(name + "Label"))};
+}
+
+std::vector<Computer> ProgramTest::Computers() const {
+    std::vector<Computer> out;
+    for (TComponent* c : Form1->Components()) {
+        auto* icon = dynamic_cast<TImage*>(c);
+        if (!icon || icon == Form1->Image1) continue;
+        out.push_back({icon, dynamic_cast<TLabel*>(Form1->FindComponent(icon->Name() + "Label"))});
+    }
+    return out;
+}
+
+namespace {
+
+const char* KindOf(const TComponent* c) {
+    if (dynamic_cast<const TSpeedButton*>(c)) return "TSpeedButton";
+    if (dynamic_cast<const TImage*>(c)) return "TImage";
+    if (dynamic_cast<const TLabel*>(c)) return "TLabel";
+    if (dynamic_cast<const TToolBar*>(c)) return "TToolBar";
+    if (dynamic_cast<const TPanel*>(c)) return "TPanel";
+    return "?";
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramTest::DescribeComponents() const {
+    std::vector<std::string> out;
+    if (!Form1) return out;
+    for (const TComponent* c : Form1->Components()) {
+        std::ostringstream line;
+        line << "'" << c->Name() << "' " << KindOf(c);
+        if (auto* control = dynamic_cast<const TControl*>(c)) {
+            const TWinControl* parent = control->Parent();
+            line << " in " << (parent == Form1 ? "Form1" : parent == Form1->DragPanel ? "DragPanel"
+                               : parent       ? "'" + parent->Name() + "'"
+                                              : "nothing");
+            line << " at " << control->Left() << "," << control->Top() << " size " << control->Width() << "x"
+                 << control->Height() << (control->Visible() ? "" : " hidden");
+        }
+        out.push_back(line.str());
+    }
+    return out;
+}
+
+std::vector<const TComponent*> ProgramTest::ComponentIdentities() const {
+    return {Form1->Components().begin(), Form1->Components().end()};
+}
+
+void ProgramTest::SendMouse(int type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QWidget* host = Host();
+    const QPointF local(p);
+    QMouseEvent event(static_cast<QEvent::Type>(type), local, local, host->mapToGlobal(local), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(host, &event);
+}
+
+void ProgramTest::Press(QPoint p, Qt::MouseButton button) {
+    FHeld |= button;
+    SendMouse(QEvent::MouseButtonPress, p, button, FHeld);
+}
+
+void ProgramTest::DoubleClickPress(QPoint p, Qt::MouseButton button) {
+    FHeld |= button;
+    SendMouse(QEvent::MouseButtonDblClick, p, button, FHeld);
+}
+
+void ProgramTest::Release(QPoint p, Qt::MouseButton button) {
+    FHeld &= ~Qt::MouseButtons(button);
+    SendMouse(QEvent::MouseButtonRelease, p, button, FHeld);
+}
+
+void ProgramTest::Move(QPoint p) { SendMouse(QEvent::MouseMove, p, Qt::NoButton, FHeld); }
+
+void ProgramTest::MoveWithButtons(QPoint p, Qt::MouseButtons buttons) {
+    SendMouse(QEvent::MouseMove, p, Qt::NoButton, buttons);
+}
+
+void ProgramTest::Click(QPoint p) {
+    Press(p, Qt::LeftButton);
+    Release(p, Qt::LeftButton);
+}
+
+}  // namespace classroom_test
