@@ -204,7 +204,7 @@ void QuietAboutGrabs(QtMsgType type, const QMessageLogContext& context, const QS
 
 QPoint At(const TControl* control, int x, int y) {
     const TPoint origin = control->OriginInForm();
-    return {origin.X + x, origin.Y + y};
+    return {SaturatingAdd(origin.X, x), SaturatingAdd(origin.Y, y)};
 }
 
 void ProgramTest::SetUp() {

@@ -1,0 +1,199 @@
+// The error boundary: whatever escapes a handler is shown in the error display (a silent
+// abort shows nothing), after any mouse capture has been ended so that a computer being
+// carried is put down before the box takes the program's input.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "Exceptions.h"
+#include "Form.h"
+#include "Panel.h"
+#include "TestSupport.h"
+
+namespace {
+
+using toolkit_test::ModalWatcher;
+using toolkit_test::RowName;
+using toolkit_test::SeenBox;
+using toolkit_test::SolidControl;
+using toolkit_test::ToolkitTest;
+using toolkit_test::ToolkitTestWithParam;
+
+class ErrorBoundary : public ToolkitTest {};
+
+TEST_F(ErrorBoundary, ASilentAbortShowsNothing) {
+    ModalWatcher watcher;
+    bool ran = false;
+    Application->Protect([&] {
+        ran = true;
+        throw EAbort("Operation aborted");
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(watcher.Seen.empty());
+}
+
+TEST_F(ErrorBoundary, NothingIsShownWhenNothingIsThrown) {
+    ModalWatcher watcher;
+    int runs = 0;
+    Application->Protect([&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(watcher.Seen.empty());
+}
+
+// --- What the error display shows ------------------------------------------------------------------
+
+struct DisplayRow {
+    const char* name;
+    std::function<void()> fail;
+    std::string text;
+};
+
+class ErrorDisplay : public ToolkitTestWithParam<DisplayRow> {};
+
+TEST_P(ErrorDisplay, ShowsTheMessageAsPlainTextUnderTheApplicationTitle) {
+    const DisplayRow& row = GetParam();
+    ModalWatcher watcher;
+    Application->Protect(row.fail);
+
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+    const SeenBox& box = watcher.Seen.front();
+    EXPECT_EQ(box.objectName, "ErrorDisplay");
+    EXPECT_EQ(box.text, row.text);
+    EXPECT_EQ(box.format, Qt::PlainText) << "a message is never read as markup";
+    EXPECT_EQ(box.title, Application->Title());
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttons, 1) << "one OK button";
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ErrorDisplay, testing::Values(
+    DisplayRow{"message_gets_a_full_stop",
+               [] { throw EConvertError("'7a' is not a valid integer value"); },
+               "'7a' is not a valid integer value."},
+    DisplayRow{"message_ending_in_a_full_stop_keeps_one",
+               [] { throw Exception("Bitmap image is not valid."); }, "Bitmap image is not valid."},
+    DisplayRow{"message_ending_in_a_closing_bracket_gets_none",
+               [] { throw Exception("Cannot open file (D:)"); }, "Cannot open file (D:)"},
+    DisplayRow{"message_ending_in_a_chinese_character_gets_one",
+               [] { throw Exception("電腦"); }, "電腦."},
+    DisplayRow{"empty_message_stays_empty", [] { throw Exception(""); }, ""},
+    DisplayRow{"markup_is_shown_literally", [] { throw Exception("<b>x</b>"); }, "<b>x</b>."},
+    DisplayRow{"standard_exception_shows_its_text",
+               [] { throw std::runtime_error("disk full"); }, "disk full."},
+    DisplayRow{"out_of_memory", [] { throw std::bad_alloc(); }, "Out of memory."},
+    DisplayRow{"anything_else_shows_an_empty_text", [] { throw 42; }, ""}),
+    RowName<DisplayRow>);
+
+TEST_F(ErrorBoundary, TheCaptionFollowsTheApplicationTitle) {
+    const std::string before = Application->Title();
+    Application->SetTitle("Classroom");
+    ModalWatcher watcher;
+    Application->Protect([] { throw Exception("x"); });
+    Application->SetTitle(before);
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+    EXPECT_EQ(watcher.Seen.front().title, "Classroom");
+}
+
+TEST_F(ErrorBoundary, HandleExceptionShowsAnErrorHandedToItDirectly) {
+    ModalWatcher watcher;
+    Application->HandleException(std::make_exception_ptr(EComponentError("A component named PC1 already exists")));
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+    EXPECT_EQ(watcher.Seen.front().text, "A component named PC1 already exists.");
+}
+
+// --- The capture ends first ---------------------------------------------------------------------------
+
+class ErrorWhileHolding : public ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 300, 200);
+        frame = new TPanel(form.get());
+        frame->SetParent(form.get());
+        frame->SetBounds(100, 100, 40, 50);
+        held = new SolidControl(form.get(), form.get(), "Held", {10, 10, 40, 40});
+    }
+    void TearDown() override {
+        ToolkitTest::TearDown();
+        form.reset();
+    }
+
+    // The press that starts a drag: the control holds the mouse and the frame has the capture.
+    void StartHolding() {
+        form->HostMouse(TMouseAction::Down, TMouseButton::mbLeft, {ssLeft}, {15, 15});
+        SetCapture(frame);
+        ASSERT_EQ(GetCaptureControl(), held);
+    }
+
+    std::unique_ptr<TForm> form;
+    TPanel* frame = nullptr;
+    SolidControl* held = nullptr;
+};
+
+TEST_F(ErrorWhileHolding, TheHolderHearsALeftReleaseBeforeTheBoxOpens) {
+    toolkit_test::ShowForm(*form);
+    StartHolding();
+    std::vector<std::string> events;
+    held->OnMouseUp = [&](TObject*, TMouseButton button, TShiftState, int, int) {
+        events.push_back(button == TMouseButton::mbLeft ? "left release" : "other release");
+        if (QApplication::activeModalWidget()) events.push_back("while a box was open");
+    };
+    ModalWatcher watcher([&](QWidget*) {
+        events.push_back("box");
+        EXPECT_EQ(GetCaptureControl(), nullptr);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the pointer grab is given up before the box opens";
+    });
+
+    Application->Protect([] { throw Exception("Stream read error"); });
+    EXPECT_EQ(events, (std::vector<std::string>{"left release", "box"}));
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+    EXPECT_EQ(watcher.Seen.front().text, "Stream read error.");
+}
+
+TEST_F(ErrorWhileHolding, ASilentAbortStillEndsTheCapture) {
+    StartHolding();
+    int releases = 0;
+    held->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++releases; };
+    ModalWatcher watcher;
+    Application->Protect([] { throw EAbort(""); });
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(watcher.Seen.empty());
+}
+
+TEST_F(ErrorWhileHolding, AnErrorFromThatReleaseIsShownAfterTheFirst) {
+    StartHolding();
+    held->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) { throw Exception("Second"); };
+    ModalWatcher watcher;
+    Application->Protect([] { throw Exception("First"); });
+    ASSERT_EQ(watcher.Seen.size(), 2u);
+    EXPECT_EQ(watcher.Seen[0].text, "First.");
+    EXPECT_EQ(watcher.Seen[1].text, "Second.");
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
+// Every entry from the window system runs inside the boundary: an error in a handler of
+// a mouse event sent through the host window comes back as the error display, not as an
+// exception thrown into Qt.
+TEST_F(ErrorWhileHolding, AnErrorInAMouseHandlerIsShownByTheHostWindow) {
+    toolkit_test::ShowForm(*form);
+    held->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { throw EConvertError("'' is not a valid integer value"); };
+    ModalWatcher watcher;
+    QTest::mousePress(toolkit_test::HostWidget(*form), Qt::LeftButton, Qt::NoModifier, QPoint(15, 15));
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+    EXPECT_EQ(watcher.Seen.front().text, "'' is not a valid integer value.");
+    EXPECT_EQ(GetCaptureControl(), nullptr) << "the press's hold ended with the error";
+    QTest::mouseRelease(toolkit_test::HostWidget(*form), Qt::LeftButton, Qt::NoModifier, QPoint(15, 15));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Small helpers shared by the toolkit's own tests: a fixture that leaves no capture
+// behind, a log of the mouse events controls hear, a drawn control that paints a solid
+// patch and counts its paints, and a watcher that answers modal boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "Backend.h"
+#include "Controls.h"
+#include "Form.h"
+#include "qt/QtCanvas.h"
+
+namespace toolkit_test {
+
+template <typename Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+    return info.param.name;
+}
+
+// Capture is global to the program: every test ends with nobody holding the mouse,
+// so one test's hold never routes the next test's events.
+class ToolkitTest : public testing::Test {
+protected:
+    void SetUp() override { Backend::Start(); }
+    void TearDown() override {
+        ReleaseCapture();
+        Application->ProcessMessages();
+    }
+};
+
+template <typename Row>
+class ToolkitTestWithParam : public ToolkitTest, public testing::WithParamInterface<Row> {};
+
+// The Qt window behind a form.
+inline QWidget* HostWidget(const TForm& form) { return dynamic_cast<QWidget*>(form.Host()); }
+
+// Shows the form and waits until the window system has put it on the screen.
+inline void ShowForm(TForm& form) {
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(HostWidget(form)));
+}
+
+// A toolkit colour (system colours resolved) as the pixel it paints.
+inline QRgb Rgb(TColor color) {
+    const TColor c = Backend::ResolveColor(color);
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// Paints the form's whole tree into a fresh image (filled with `background` first),
+// clipped to `clip` in the form's client coordinates.
+inline QImage PaintForm(TForm& form, int width, int height, const TRect& clip, QRgb background = qRgb(1, 2, 3)) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    TQtCanvas canvas(painter, clip);
+    form.PaintTree(canvas);
+    return image;
+}
+
+inline QImage PaintForm(TForm& form, int width, int height) { return PaintForm(form, width, height, {0, 0, width, height}); }
+
+// One mouse event as a control heard it.
+struct MouseRecord {
+    std::string who;
+    TMouseAction action;
+    TMouseButton button;
+    TShiftState shift;
+    int x;
+    int y;
+};
+
+inline const char* ActionName(TMouseAction a) {
+    switch (a) {
+    case TMouseAction::Down: return "down";
+    case TMouseAction::Move: return "move";
+    case TMouseAction::Up: return "up";
+    }
+    return "?";
+}
+
+inline std::ostream& operator<<(std::ostream& os, const MouseRecord& r) {
+    return os << r.who << " " << ActionName(r.action) << " at " << r.x << "," << r.y;
+}
+
+// Hooks a control's mouse handlers and writes down every event it hears, by the
+// control's name.
+class MouseLog {
+public:
+    void Listen(TControl* control) {
+        control->OnMouseDown = [this, control](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+            Records.push_back({control->Name(), TMouseAction::Down, b, s, x, y});
+        };
+        control->OnMouseMove = [this, control](TObject*, TShiftState s, int x, int y) {
+            Records.push_back({control->Name(), TMouseAction::Move, TMouseButton::mbLeft, s, x, y});
+        };
+        control->OnMouseUp = [this, control](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+            Records.push_back({control->Name(), TMouseAction::Up, b, s, x, y});
+        };
+    }
+
+    const MouseRecord& Last() const {
+        static const MouseRecord none{"(nobody)", TMouseAction::Move, TMouseButton::mbLeft, {}, 0, 0};
+        return Records.empty() ? none : Records.back();
+    }
+    void Clear() { Records.clear(); }
+
+    std::vector<MouseRecord> Records;
+};
+
+// A drawn control that fills itself with its colour and counts how often it is painted.
+class SolidControl : public TGraphicControl {
+public:
+    SolidControl(TComponent* owner, TWinControl* parent, const std::string& name, const TRect& bounds,
+                 TColor color = clBlack)
+        : TGraphicControl(owner) {
+        SetParent(parent);
+        SetName(name);
+        SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        SetColor(color);
+    }
+
+    void Paint(TCanvas& canvas) override {
+        ++Paints;
+        canvas.FillRect(ClientRect(), Color());
+    }
+
+    int Paints = 0;
+};
+
+// What a modal box showed before the watcher closed it.
+struct SeenBox {
+    std::string objectName;
+    std::string title;
+    std::string text;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Watches for modal boxes while it lives: each one found is written down, `onSeen` runs
+// while it is still open, and then it is closed. It polls, so it works whichever nested
+// event loop the box runs in.
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(QWidget*)> onSeen = {}) : FOnSeen(std::move(onSeen)) {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+        FTimer.start(5);
+    }
+
+    std::vector<SeenBox> Seen;
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == FLast) return;
+        FLast = modal;
+        SeenBox seen;
+        seen.objectName = modal->objectName().toStdString();
+        seen.title = modal->windowTitle().toStdString();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.text = box->text().toStdString();
+            seen.format = box->textFormat();
+            seen.icon = box->icon();
+            seen.buttons = static_cast<int>(box->buttons().size());
+        }
+        Seen.push_back(seen);
+        if (FOnSeen) FOnSeen(modal);
+        modal->close();
+    }
+
+    std::function<void(QWidget*)> FOnSeen;
+    QTimer FTimer;
+    QPointer<QWidget> FLast;
+};
+
+}  // namespace toolkit_test
