@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Classroom Map with its tests, and runs every test:
 # in-process (Qt offscreen) and end-to-end (the real program under Xvfb), once in a
-# plain build and once built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# plain build and once built with AddressSanitizer and UndefinedBehaviorSanitizer; then
+# runs each fuzz target for a short while, so that a reader that regressed is caught.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +18,6 @@ cmake --build build-asan -j2
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure
+
+echo "== Fuzz targets, 30 s each"
+bash fuzz/run.sh 30

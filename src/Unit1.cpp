@@ -117,8 +117,11 @@ void TForm1::Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState /
 // point under it.
 void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X, int Y) {
     if (!Shift.Contains(ssLeft)) return;
-    DragPanel->SetLeft(SaturatingAdd(DragPanel->Left(), static_cast<long long>(X) - GrabX));
-    DragPanel->SetTop(SaturatingAdd(DragPanel->Top(), static_cast<long long>(Y) - GrabY));
+    // Left and top in one step: the frame is repainted at its old and its new place
+    // only, not also at the corner it would pass through between the two.
+    const int left = SaturatingAdd(DragPanel->Left(), static_cast<long long>(X) - GrabX);
+    const int top = SaturatingAdd(DragPanel->Top(), static_cast<long long>(Y) - GrabY);
+    DragPanel->SetBounds(left, top, DragPanel->Width(), DragPanel->Height());
 }
 
 // Release: the computer is put down on the map where it was seen in the frame, in front

@@ -9,6 +9,7 @@
 #include "Graphics.h"
 #include "Types.h"
 
+class TControl;
 class TForm;
 
 // The one native window of a top-level form.
@@ -63,5 +64,10 @@ std::string ExecutablePath();
 
 void SetApplicationIcon(const Pixels& icon);
 void SetApplicationName(const std::string& name);
+
+// What changed about a control, for the screen reader's view of the window.
+enum class TControlChange { Parent, Visible, Bounds, Text, Destroyed };
+// Told by the controls after each change (before, for Destroyed).
+void ControlChanged(TControl& control, TControlChange change);
 
 }  // namespace Backend

@@ -10,6 +10,7 @@
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
+    Backend::ControlChanged(*this, Backend::TControlChange::Destroyed);
     // Capture pointers never outlive their control.
     if (GetCaptureControl() == this) SetCaptureControl(nullptr);
     if (FParent) FParent->RemoveControl(this);
@@ -30,6 +31,7 @@ void TControl::SetParent(TWinControl* AParent) {
         AParent->ControlsChanged();
         Invalidate();
         ExtentChanged();
+        Backend::ControlChanged(*this, Backend::TControlChange::Parent);
     }
     FontChanged();
 }
@@ -43,9 +45,11 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
+    if (FParent) FParent->FDrawnGrid.Move(this, BoundsRect());
     Invalidate();
     ExtentChanged();
     if (FParent) FParent->ChildBoundsChanged(this);
+    Backend::ControlChanged(*this, Backend::TControlChange::Bounds);
 }
 
 void TControl::SetVisible(bool v) {
@@ -57,6 +61,7 @@ void TControl::SetVisible(bool v) {
     FVisible = v;
     if (v) Invalidate();
     ExtentChanged();
+    Backend::ControlChanged(*this, Backend::TControlChange::Visible);
 }
 
 bool TControl::Showing() const {
@@ -75,12 +80,14 @@ void TControl::SetCaption(const std::string& c) {
     FCaption = c;
     CaptionChanged();
     Invalidate();
+    Backend::ControlChanged(*this, Backend::TControlChange::Text);
 }
 
 void TControl::NameChanged(const std::string& OldName, const std::string& NewName) {
     // A caption that still shows the old name follows the new one; a stored caption
     // (even an empty one) stays as the description has it.
     if (!Loading() && FCaption == OldName) SetCaption(NewName);
+    Backend::ControlChanged(*this, Backend::TControlChange::Text);
 }
 
 TColor TControl::Color() const {
@@ -155,6 +162,7 @@ TForm* TControl::ParentForm() const {
 }
 
 void TControl::ExtentChanged() {
+    if (FParent) FParent->ChildExtentChanged(this);
     if (TForm* form = ParentForm(); form && form != this) form->ScrollRangeChanged();
 }
 
@@ -170,17 +178,27 @@ TWinControl::~TWinControl() {
     if (GetCapture() == this) ReleaseCapture();
     while (!FDrawn.empty()) RemoveControl(FDrawn.back());
     while (!FWindowed.empty()) RemoveControl(FWindowed.back());
+    // Leave the parent now: by the time TControl's destructor runs, IsWindowed() no
+    // longer answers true, and the parent would look for this window among its drawn
+    // controls and keep a dangling pointer in its windowed list.
+    if (FParent) FParent->RemoveControl(this);
 }
 
 void TWinControl::InsertControl(TControl* c) {
     c->FParent = this;
-    if (c->IsWindowed())
+    c->FZOrder = ++FLastZOrder;
+    if (c->IsWindowed()) {
         FWindowed.push_back(static_cast<TWinControl*>(c));
-    else
+    } else {
         FDrawn.push_back(c);
+        FDrawnGrid.Place(c, c->BoundsRect());
+    }
+    ChildInserted(c);
 }
 
 void TWinControl::RemoveControl(TControl* c) {
+    ChildRemoved(c);
+    FDrawnGrid.Remove(c);
     if (c->IsWindowed()) {
         auto it = std::find(FWindowed.begin(), FWindowed.end(), c);
         if (it != FWindowed.end()) FWindowed.erase(it);
@@ -197,15 +215,26 @@ TControl* TWinControl::ControlAtPos(TPoint p, TPoint& local) {
         if (w->FVisible && w->BoundsRect().Contains(p))
             return w->ControlAtPos({p.X - w->FLeft, p.Y - w->FTop}, local);
     }
-    for (auto it = FDrawn.rbegin(); it != FDrawn.rend(); ++it) {
-        TControl* c = *it;
-        if (c->FVisible && c->FEnabled && c->BoundsRect().Contains(p)) {
-            local = {p.X - c->FLeft, p.Y - c->FTop};
-            return c;
-        }
+    // The last-added drawn child under p: the largest place in the order among those
+    // in p's cell of the grid.
+    std::vector<TControl*> near;
+    FDrawnGrid.CollectAt(p, near);
+    TControl* hit = nullptr;
+    for (TControl* c : near)
+        if (c->FVisible && c->FEnabled && c->BoundsRect().Contains(p) && (!hit || c->FZOrder > hit->FZOrder)) hit = c;
+    if (hit) {
+        local = {p.X - hit->FLeft, p.Y - hit->FTop};
+        return hit;
     }
     local = p;
     return this;
+}
+
+bool TWinControl::DrawnNear(const TRect& r, std::vector<TControl*>& out) const {
+    if (!FDrawnGrid.Collect(r, out)) return false;
+    std::sort(out.begin(), out.end(), [](const TControl* a, const TControl* b) { return a->FZOrder < b->FZOrder; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
 }
 
 void TWinControl::PaintWindow(TCanvas& Canvas) { Canvas.FillRect(ClientRect(), Color()); }
@@ -222,7 +251,9 @@ void TWinControl::PaintTree(TCanvas& Canvas) {
         paint();
         Canvas.Restore();
     };
-    for (TControl* c : FDrawn) paintChild(c, [&] { c->Paint(Canvas); });
+    std::vector<TControl*> near;
+    const bool nearOnly = DrawnNear(clip, near);
+    for (TControl* c : nearOnly ? near : FDrawn) paintChild(c, [&] { c->Paint(Canvas); });
     for (TWinControl* w : FWindowed) paintChild(w, [&] { w->PaintTree(Canvas); });
 }
 
@@ -278,9 +309,8 @@ void CancelMode() {
     if (TControl* held = gCaptureControl) {
         gCaptureControl = nullptr;
         UpdateHostGrab();
-        TPoint origin = held->OriginInForm();
-        TPoint cursor = held->ParentForm() ? held->ParentForm()->CursorPos() : TPoint{};
-        held->MouseUp(TMouseButton::mbLeft, {}, cursor.X - origin.X, cursor.Y - origin.Y);
+        // A cancelled press is no click: the release comes from outside the control.
+        held->MouseUp(TMouseButton::mbLeft, {}, -1, -1);
     }
     gCaptureWindow = nullptr;
     UpdateHostGrab();

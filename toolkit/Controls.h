@@ -2,10 +2,12 @@
 // their own, the mouse routing between them, and the mouse capture.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Component.h"
+#include "ControlGrid.h"
 #include "Graphics.h"
 #include "Types.h"
 
@@ -103,6 +105,9 @@ protected:
     bool FParentColor = true;
     TFont FFont;
     bool FParentFont = true;
+    // The place among the parent's children: a child given that parent later has a
+    // larger one and lies above.
+    std::uint64_t FZOrder = 0;
 
     friend class TWinControl;
 };
@@ -144,13 +149,26 @@ protected:
     virtual void ChildBoundsChanged(TControl* /*child*/) {}
     // A child was given to or taken from this control.
     virtual void ControlsChanged() {}
+    // A child has just been inserted, is being removed (its own destructor may be under
+    // way: only its identity may be used), or changed its place, size, visibility or
+    // alignment.
+    virtual void ChildInserted(TControl* /*child*/) {}
+    virtual void ChildRemoved(TControl* /*child*/) {}
+    virtual void ChildExtentChanged(TControl* /*child*/) {}
 
 private:
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
+    // The drawn children that may meet r, bottom first, each once. Returns false when
+    // walking all of them is cheaper (r covers most of this control).
+    bool DrawnNear(const TRect& r, std::vector<TControl*>& out) const;
 
     std::vector<TControl*> FDrawn;
     std::vector<TWinControl*> FWindowed;
+    // Where the drawn children lie, so that a paint or a hit test looks only near its
+    // rectangle or point; FDrawn keeps their order.
+    TControlGrid FDrawnGrid;
+    std::uint64_t FLastZOrder = 0;
 
     friend class TControl;
 };

@@ -24,7 +24,10 @@ TForm::~TForm() {
     *FAlive = false;
     // Controls first, while the form (and its host window) can still hear them leave.
     DestroyComponents();
-    if (GetCapture() == this) ReleaseCapture();
+    // A hold or capture inside this form ends with it: children owned elsewhere outlive
+    // the form, and neither they nor the pointer grab may keep pointing into it.
+    if (TControl* held = GetCaptureControl(); held && held->ParentForm() == this) SetCaptureControl(nullptr);
+    if (TWinControl* window = GetCapture(); window && window->ParentForm() == this) ReleaseCapture();
     if (Application && Application->MainForm() == this) Application->FormDestroyed(this);
 }
 
@@ -53,15 +56,45 @@ void TForm::SetAutoScroll(bool v) {
 
 TSize TForm::ScrollRange() {
     TSize range;
-    auto extend = [&](TControl* c) {
-        if (!c->Visible()) return;
-        if (c->Align() != TAlign::alTop)
-            range.cx = std::max(range.cx, SaturatingAdd(SaturatingAdd(c->Left(), c->Width()), FHorzPos));
-        range.cy = std::max(range.cy, SaturatingAdd(SaturatingAdd(c->Top(), c->Height()), FVertPos));
-    };
-    for (TControl* c : DrawnControls()) extend(c);
-    for (TWinControl* w : WindowedControls()) extend(w);
+    if (!FRightEdges.empty()) range.cx = std::max(range.cx, *FRightEdges.rbegin());
+    if (!FBottomEdges.empty()) range.cy = std::max(range.cy, *FBottomEdges.rbegin());
     return range;
+}
+
+void TForm::AddEdges(const TExtent& e) {
+    if (e.widens) FRightEdges.insert(e.right);
+    if (e.counted) FBottomEdges.insert(e.bottom);
+    if (e.topAlignedDrawn) ++FTopAlignedDrawn;
+}
+
+void TForm::RemoveEdges(const TExtent& e) {
+    if (e.widens) FRightEdges.erase(FRightEdges.find(e.right));
+    if (e.counted) FBottomEdges.erase(FBottomEdges.find(e.bottom));
+    if (e.topAlignedDrawn) --FTopAlignedDrawn;
+}
+
+// Every visible child counts with its bottom edge; one aligned to the top does not
+// widen the range, since it always spans the client area's width.
+void TForm::CountExtent(TControl* child) {
+    TExtent e;
+    e.counted = child->Visible();
+    e.widens = e.counted && child->Align() != TAlign::alTop;
+    e.right = SaturatingAdd(SaturatingAdd(child->Left(), child->Width()), FHorzPos);
+    e.bottom = SaturatingAdd(SaturatingAdd(child->Top(), child->Height()), FVertPos);
+    e.topAlignedDrawn = child->Align() == TAlign::alTop && !child->IsWindowed();
+    auto [it, added] = FExtents.try_emplace(child, e);
+    if (!added) {
+        RemoveEdges(it->second);
+        it->second = e;
+    }
+    AddEdges(e);
+}
+
+void TForm::UncountExtent(const TControl* child) {
+    auto it = FExtents.find(child);
+    if (it == FExtents.end()) return;
+    RemoveEdges(it->second);
+    FExtents.erase(it);
 }
 
 void TForm::ScrollRangeChanged() {
@@ -117,6 +150,10 @@ void TForm::ScrollTo(int horz, int vert) {
     // Copies: moving a control must not disturb the walk over the lists.
     for (TControl* c : std::vector<TControl*>(DrawnControls())) shift(c);
     for (TWinControl* w : std::vector<TWinControl*>(WindowedControls())) shift(w);
+    // Counted again with the new position: a control pinned at the end of the integer
+    // range did not move, and its unscrolled edges changed.
+    for (TControl* c : DrawnControls()) CountExtent(c);
+    for (TWinControl* w : WindowedControls()) CountExtent(w);
     FHost->Invalidate({0, 0, FClientWidth, FClientHeight});
 }
 
@@ -124,6 +161,7 @@ void TForm::Realign() {
     const int width = std::max(FClientWidth, ScrollRange().cx);
     for (TWinControl* w : std::vector<TWinControl*>(WindowedControls()))
         if (w->Align() == TAlign::alTop) w->SetBounds(-FHorzPos, -FVertPos, width, w->Height());
+    if (FTopAlignedDrawn == 0) return;
     for (TControl* c : std::vector<TControl*>(DrawnControls()))
         if (c->Align() == TAlign::alTop) c->SetBounds(-FHorzPos, -FVertPos, width, c->Height());
 }

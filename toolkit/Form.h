@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <unordered_map>
 
 #include "Backend.h"
 #include "Controls.h"
@@ -53,9 +55,29 @@ public:
 
 protected:
     void CaptionChanged() override;
+    void ChildInserted(TControl* child) override { CountExtent(child); }
+    void ChildRemoved(TControl* child) override { UncountExtent(child); }
+    void ChildExtentChanged(TControl* child) override { CountExtent(child); }
 
 private:
     void Realign();
+
+    // What one child adds to the scroll range. The range is kept up to date as children
+    // change, so that working it out does not walk every child: a drag changes it at
+    // every step, with any number of computers on the form.
+    struct TExtent {
+        bool counted = false;      // visible
+        bool widens = false;       // counted and not aligned to the top
+        int right = 0, bottom = 0;  // unscrolled right and bottom edges
+        bool topAlignedDrawn = false;
+    };
+    void CountExtent(TControl* child);
+    void UncountExtent(const TControl* child);
+    void AddEdges(const TExtent& e);
+    void RemoveEdges(const TExtent& e);
+    std::unordered_map<const TControl*, TExtent> FExtents;
+    std::multiset<int> FRightEdges, FBottomEdges;
+    int FTopAlignedDrawn = 0;  // drawn children aligned to the top; Realign walks them
 
     std::unique_ptr<THostWindow> FHost;
     int FClientWidth = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "DescriptionParser.h"
 #include "Exceptions.h"
 #include "Image.h"
 #include "Label.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-struct Value {
-    enum class Kind { Integer, Ident, Text, Set } kind = Kind::Integer;
-    long long integer = 0;
-    std::string text;                // identifier or quoted text
-    std::vector<std::string> items;  // members of a set
-};
+using Value = DescriptionValue;
 
 // Thrown by setters for a value they cannot take; the reader adds the line.
 struct BadValue {
@@ -27,25 +23,25 @@ struct BadValue {
 };
 
 int AsInt(const Value& v) {
-    if (v.kind != Value::Kind::Integer || v.integer < INT_MIN || v.integer > INT_MAX) throw BadValue{"an integer"};
-    return static_cast<int>(v.integer);
+    if (v.Type != Value::Kind::Integer || v.Integer < INT_MIN || v.Integer > INT_MAX) throw BadValue{"an integer"};
+    return static_cast<int>(v.Integer);
 }
 
 bool AsBool(const Value& v) {
-    if (v.kind == Value::Kind::Ident && v.text == "True") return true;
-    if (v.kind == Value::Kind::Ident && v.text == "False") return false;
+    if (v.Type == Value::Kind::Ident && v.Text == "True") return true;
+    if (v.Type == Value::Kind::Ident && v.Text == "False") return false;
     throw BadValue{"True or False"};
 }
 
 const std::string& AsText(const Value& v) {
-    if (v.kind != Value::Kind::Text) throw BadValue{"quoted text"};
-    return v.text;
+    if (v.Type != Value::Kind::Text) throw BadValue{"quoted text"};
+    return v.Text;
 }
 
 template <class E>
 E AsEnum(const Value& v, const std::map<std::string, E>& names) {
-    if (v.kind == Value::Kind::Ident)
-        if (auto it = names.find(v.text); it != names.end()) return it->second;
+    if (v.Type == Value::Kind::Ident)
+        if (auto it = names.find(v.Text); it != names.end()) return it->second;
     std::string expected;
     for (auto& [name, e] : names) expected += (expected.empty() ? "" : ", ") + name;
     throw BadValue{"one of " + expected};
@@ -57,7 +53,7 @@ TColor AsColor(const Value& v) {
         {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},   {"clBtnText", clBtnText},
         {"clBtnHighlight", clBtnHighlight}, {"cl3DDkShadow", cl3DDkShadow}, {"cl3DLight", cl3DLight},
         {"clBlack", clBlack},         {"clWhite", clWhite}};
-    if (v.kind == Value::Kind::Integer) return static_cast<TColor>(AsInt(v));
+    if (v.Type == Value::Kind::Integer) return static_cast<TColor>(AsInt(v));
     return AsEnum(v, colors);
 }
 
@@ -69,11 +65,13 @@ std::unique_ptr<TGraphic> AsPicture(const Value& v) {
     if (ext == ".jpg" || ext == ".jpeg") {
         auto jpeg = std::make_unique<TJPEGImage>();
         jpeg->LoadFromBytes(Backend::ReadResource(name));
+        AttachCarriedDouble(*jpeg, name);
         return jpeg;
     }
     if (ext == ".bmp") {
         auto bitmap = std::make_unique<TBitmap>();
         bitmap->LoadFromBytes(Backend::ReadResource(name));
+        AttachCarriedDouble(*bitmap, name);
         return bitmap;
     }
     throw BadValue{"a .jpg or .bmp picture"};
@@ -100,9 +98,9 @@ Setter Accepted(std::function<void(const Value&)> check) {
 
 Setter Event(TNotifyEvent TControl::*event) {
     return [event](TComponent* c, const Value& v, const TPublished& published) {
-        if (v.kind != Value::Kind::Ident) throw BadValue{"a handler name"};
-        auto it = published.Handlers().find(v.text);
-        if (it == published.Handlers().end()) throw BadValue{"a handler of the form, not '" + v.text + "'"};
+        if (v.Type != Value::Kind::Ident) throw BadValue{"a handler name"};
+        auto it = published.Handlers().find(v.Text);
+        if (it == published.Handlers().end()) throw BadValue{"a handler of the form, not '" + v.Text + "'"};
         static_cast<TControl*>(c)->*event = it->second;
     };
 }
@@ -128,10 +126,10 @@ std::map<std::string, ClassInfo> MakeRegistry() {
         {"Font.Height", For<TControl>([](TControl& c, const Value& v) { TFont f = c.Font(); f.Height = AsInt(v); c.SetFont(f); })},
         {"Font.Color", For<TControl>([](TControl& c, const Value& v) { TFont f = c.Font(); f.Color = AsColor(v); c.SetFont(f); })},
         {"Font.Style", For<TControl>([](TControl& c, const Value& v) {
-             if (v.kind != Value::Kind::Set) throw BadValue{"a set of font styles"};
+             if (v.Type != Value::Kind::Set) throw BadValue{"a set of font styles"};
              TFont f = c.Font();
              f.Bold = false;
-             for (auto& s : v.items) {
+             for (auto& s : v.Items) {
                  if (s == "fsBold") f.Bold = true;
                  else throw BadValue{"a set of font styles"};
              }
@@ -143,8 +141,8 @@ std::map<std::string, ClassInfo> MakeRegistry() {
                                              {"crHandPoint", TCursor::crHandPoint}}));
          })},
         {"Anchors", Accepted<TControl>([anchors](const Value& v) {
-             if (v.kind != Value::Kind::Set) throw BadValue{"a set of anchors"};
-             for (auto& a : v.items)
+             if (v.Type != Value::Kind::Set) throw BadValue{"a set of anchors"};
+             for (auto& a : v.Items)
                  if (!anchors.count(a)) throw BadValue{"a set of anchors"};
          })},
         {"Align", For<TControl>([](TControl& c, const Value& v) {
@@ -184,16 +182,19 @@ std::map<std::string, ClassInfo> MakeRegistry() {
         {"ButtonHeight", For<TToolBar>([](TToolBar& t, const Value& v) { t.SetButtonHeight(AsInt(v)); })},
         {"TabOrder", For<TToolBar>([](TToolBar& t, const Value& v) { t.TabOrder = AsInt(v); })},
         {"EdgeBorders", For<TToolBar>([](TToolBar& t, const Value& v) {
-             if (v.kind != Value::Kind::Set) throw BadValue{"a set of edges"};
+             if (v.Type != Value::Kind::Set) throw BadValue{"a set of edges"};
              t.EdgeTop = false;
-             for (auto& e : v.items) {
+             for (auto& e : v.Items) {
                  if (e == "ebTop") t.EdgeTop = true;
                  else throw BadValue{"a set of edges ([ebTop] or [])"};
              }
          })},
     }};
     r["TSpeedButton"] = {"TGraphicControl", [](TComponent* o) { return new TSpeedButton(o); }, {
-        {"Glyph", For<TSpeedButton>([](TSpeedButton& b, const Value& v) { b.SetGlyph(AsPicture(v)->Image()); })},
+        {"Glyph", For<TSpeedButton>([](TSpeedButton& b, const Value& v) {
+             auto glyph = AsPicture(v);
+             b.SetGlyph(glyph->Image(), glyph->Double() ? glyph->Double()->Image() : Pixels{});
+         })},
         {"Layout", For<TSpeedButton>([](TSpeedButton& b, const Value& v) {
              b.Layout = AsEnum<TButtonLayout>(v, {{"blGlyphTop", TButtonLayout::blGlyphTop}});
          })},
@@ -220,194 +221,103 @@ const Setter* FindProperty(const std::string& className, const std::string& prop
     return nullptr;
 }
 
-// A line-by-line reader of the description's text.
+// Applies a parsed description to the form, in the order of the text: each object's
+// settings and children as written, the member it fills once its 'end' is read. A fault
+// the parser met is raised where the tree stops, so faults come out in the order of the
+// text whether the parser or a setter finds them.
 class Reader {
 public:
-    Reader(TForm& form, std::string formClass, const std::string& text, std::string source, const TPublished& published)
-        : FForm(form), FFormClass(std::move(formClass)), FSource(std::move(source)), FPublished(published) {
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            FLines.push_back(line);
-            start = end + 1;
-        }
-    }
+    Reader(TForm& form, std::string formClass, std::string source, const TPublished& published)
+        : FForm(form), FFormClass(std::move(formClass)), FSource(std::move(source)), FPublished(published) {}
 
-    void Read() {
-        std::string name, cls;
-        if (!NextObject(name, cls)) Fail("the description holds no object");
-        if (cls != FFormClass) Fail("the root object is of class " + cls + ", not " + FFormClass);
+    void Read(const ParsedDescription& parsed) {
+        FParsed = &parsed;
+        if (!parsed.Root) RaiseParseFault();
+        const DescriptionObject& root = *parsed.Root;
+        if (root.ClassName != FFormClass)
+            Fail(root.Line, "the root object is of class " + root.ClassName + ", not " + FFormClass);
         struct LoadingScope {
             TForm& form;
+            // NOTE: the form's own flag is cleared last. Cleared first, g++ 12.2 at -O2 and
+            // above drops that store on the path taken when reading fails.
             ~LoadingScope() {
-                form.SetLoading(false);
                 for (TComponent* c : form.Components()) c->SetLoading(false);
+                form.SetLoading(false);
             }
         } loading{FForm};
         FForm.SetLoading(true);
         try {
-            FForm.SetName(name);
+            FForm.SetName(root.Name);
         } catch (const Exception& e) {
-            Fail(e.Message);
+            Fail(root.Line, e.Message);
         }
-        ReadBody(&FForm, "TForm");
-        while (NextContentLine()) Fail("text after the root object's end");
+        ApplyBody(&FForm, "TForm", root);
+        // The text after the root object's end.
+        if (parsed.Failure) RaiseParseFault();
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw EDescriptionError(FSource + " line " + std::to_string(FLine) + ": " + what);
+    [[noreturn]] void Fail(int line, const std::string& what) const {
+        throw EDescriptionError(DescriptionErrorText(FSource, line, what));
     }
 
-    static std::string Trim(const std::string& s) {
-        std::size_t a = s.find_first_not_of(" \t");
-        if (a == std::string::npos) return {};
-        std::size_t b = s.find_last_not_of(" \t");
-        return s.substr(a, b - a + 1);
-    }
+    [[noreturn]] void RaiseParseFault() const { throw EDescriptionError(*FParsed->Failure); }
 
-    // Moves to the next line that is not blank and not a // comment.
-    bool NextContentLine() {
-        while (FNext < FLines.size()) {
-            FLine = static_cast<int>(FNext) + 1;
-            FCurrent = Trim(FLines[FNext++]);
-            if (!FCurrent.empty() && FCurrent.rfind("//", 0) != 0) return true;
+    void ApplyBody(TComponent* component, const std::string& cls, const DescriptionObject& object) {
+        std::size_t next = 0;
+        for (const DescriptionObject& child : object.Children) {
+            for (; next < child.SettingsBefore; ++next) ApplySetting(component, cls, object.Settings[next]);
+            ApplyChild(component, child);
         }
-        return false;
+        for (; next < object.Settings.size(); ++next) ApplySetting(component, cls, object.Settings[next]);
+        // The text stopped inside this object: the parser's fault comes next.
+        if (object.EndLine == 0) RaiseParseFault();
     }
 
-    bool ParseObjectHeader(std::string& name, std::string& cls) const {
-        if (FCurrent.rfind("object ", 0) != 0) return false;
-        std::string rest = Trim(FCurrent.substr(7));
-        auto colon = rest.find(':');
-        if (colon == std::string::npos) Fail("expected 'object Name: Class'");
-        name = Trim(rest.substr(0, colon));
-        cls = Trim(rest.substr(colon + 1));
-        if (cls.empty()) Fail("expected 'object Name: Class'");
-        return true;
-    }
-
-    bool NextObject(std::string& name, std::string& cls) {
-        if (!NextContentLine()) return false;
-        if (!ParseObjectHeader(name, cls)) Fail("expected 'object Name: Class'");
-        return true;
-    }
-
-    void ReadBody(TComponent* component, const std::string& cls) {
-        for (;;) {
-            if (!NextContentLine()) Fail("missing 'end'");
-            if (FCurrent == "end") return;
-            std::string childName, childClass;
-            if (ParseObjectHeader(childName, childClass)) {
-                ReadChild(component, childName, childClass);
-                continue;
-            }
-            auto eq = FCurrent.find('=');
-            if (eq == std::string::npos) Fail("expected 'Property = value', 'object' or 'end'");
-            std::string property = Trim(FCurrent.substr(0, eq));
-            Value value = ParseValue(Trim(FCurrent.substr(eq + 1)));
-            const Setter* setter = FindProperty(cls, property);
-            if (!setter) Fail("unknown property '" + property + "' of class " + cls);
-            try {
-                (*setter)(component, value, FPublished);
-            } catch (const BadValue& bad) {
-                Fail("property '" + property + "' of class " + cls + " takes " + bad.what);
-            } catch (const Exception& e) {
-                Fail(e.Message);
-            }
+    void ApplySetting(TComponent* component, const std::string& cls, const DescriptionSetting& setting) {
+        const Setter* setter = FindProperty(cls, setting.Property);
+        if (!setter) Fail(setting.Line, "unknown property '" + setting.Property + "' of class " + cls);
+        try {
+            (*setter)(component, setting.Value, FPublished);
+        } catch (const BadValue& bad) {
+            Fail(setting.Line, "property '" + setting.Property + "' of class " + cls + " takes " + bad.what);
+        } catch (const Exception& e) {
+            Fail(setting.Line, e.Message);
         }
     }
 
-    void ReadChild(TComponent* container, const std::string& name, const std::string& cls) {
+    void ApplyChild(TComponent* container, const DescriptionObject& object) {
+        const std::string& cls = object.ClassName;
         auto info = Registry().find(cls);
-        if (info == Registry().end() || !info->second.create) Fail("unknown class " + cls);
+        if (info == Registry().end() || !info->second.create) Fail(object.Line, "unknown class " + cls);
         auto* parent = dynamic_cast<TWinControl*>(container);
-        if (!parent) Fail("a " + cls + " cannot be placed on a control that holds no children");
+        if (!parent) Fail(object.Line, "a " + cls + " cannot be placed on a control that holds no children");
         TComponent* child = info->second.create(&FForm);
         child->SetLoading(true);
         auto* control = static_cast<TControl*>(child);
         control->SetParent(parent);
         try {
-            child->SetName(name);
+            child->SetName(object.Name);
         } catch (const Exception& e) {
-            Fail(e.Message);
+            Fail(object.Line, e.Message);
         }
-        ReadBody(child, cls);
-        if (auto field = FPublished.Fields().find(name); field != FPublished.Fields().end())
-            if (!field->second(child)) Fail("the form's member " + name + " is not of class " + cls);
-    }
-
-    Value ParseValue(const std::string& s) const {
-        Value v;
-        if (s.empty()) Fail("a property without a value");
-        if (s[0] == '\'') {
-            v.kind = Value::Kind::Text;
-            std::size_t i = 1;
-            for (;;) {
-                if (i >= s.size()) Fail("unterminated text");
-                if (s[i] == '\'') {
-                    if (i + 1 < s.size() && s[i + 1] == '\'') {
-                        v.text += '\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                v.text += s[i++];
-            }
-            if (i != s.size()) Fail("text after the closing quote");
-            return v;
-        }
-        if (s[0] == '[') {
-            v.kind = Value::Kind::Set;
-            if (s.back() != ']') Fail("unterminated set");
-            std::string inner = s.substr(1, s.size() - 2);
-            std::size_t start = 0;
-            while (start < inner.size()) {
-                std::size_t comma = inner.find(',', start);
-                if (comma == std::string::npos) comma = inner.size();
-                std::string item = Trim(inner.substr(start, comma - start));
-                if (item.empty()) Fail("an empty member in a set");
-                v.items.push_back(item);
-                start = comma + 1;
-            }
-            return v;
-        }
-        if (s[0] == '-' || std::isdigit(static_cast<unsigned char>(s[0]))) {
-            v.kind = Value::Kind::Integer;
-            std::size_t i = s[0] == '-' ? 1 : 0;
-            if (i >= s.size() || s.size() - i > 12) Fail("not a number: " + s);
-            for (std::size_t j = i; j < s.size(); ++j)
-                if (!std::isdigit(static_cast<unsigned char>(s[j]))) Fail("not a number: " + s);
-            v.integer = std::stoll(s);
-            return v;
-        }
-        v.kind = Value::Kind::Ident;
-        for (char c : s)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') Fail("not a value: " + s);
-        v.text = s;
-        return v;
+        ApplyBody(child, cls, object);
+        if (auto field = FPublished.Fields().find(object.Name); field != FPublished.Fields().end())
+            if (!field->second(child)) Fail(object.EndLine, "the form's member " + object.Name + " is not of class " + cls);
     }
 
     TForm& FForm;
     std::string FFormClass;
     std::string FSource;
     const TPublished& FPublished;
-    std::vector<std::string> FLines;
-    std::size_t FNext = 0;
-    int FLine = 0;
-    std::string FCurrent;
+    const ParsedDescription* FParsed = nullptr;
 };
 
 }  // namespace
 
 void ReadDescriptionText(TForm& form, const std::string& formClassName, const std::string& text,
                          const std::string& sourceName, const TPublished& published) {
-    Reader(form, formClassName, text, sourceName, published).Read();
+    Reader(form, formClassName, sourceName, published).Read(ParseDescriptionPrefix(text, sourceName));
 }
 
 void ReadDescription(TForm& form, const std::string& formClassName, const std::string& resourceName,

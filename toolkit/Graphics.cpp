@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Backend.h"
 #include "BitmapReader.h"
 #include "Exceptions.h"
 #include "FileStream.h"
@@ -20,11 +21,62 @@ static std::string LowerExtension(const std::string& FileName) {
     return ext;
 }
 
+const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas) {
+    TGraphic* doubled = graphic.Double();
+    if (canvas.PixelRatio() >= 2 && doubled && !doubled->Empty()) return doubled->Image();
+    return graphic.Image();
+}
+
+static std::unique_ptr<TGraphic> GraphicFromBytes(const std::string& ext, std::vector<std::uint8_t> bytes) {
+    if (ext == ".bmp") {
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromBytes(bytes);
+        return bitmap;
+    }
+    if (ext == ".jpg" || ext == ".jpeg") {
+        auto jpeg = std::make_unique<TJPEGImage>();
+        jpeg->LoadFromBytes(std::move(bytes));
+        return jpeg;
+    }
+    return nullptr;
+}
+
+void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
+    const std::string ext = LowerExtension(name);
+    if (ext.empty()) return;
+    const std::string doubleName = name.substr(0, name.size() - ext.size()) + "@2x" + name.substr(name.size() - ext.size());
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = Backend::ReadResource(doubleName);
+    } catch (const EFOpenError&) {
+        return;  // drawn at one size only
+    }
+    graphic.SetDouble(GraphicFromBytes(ext, std::move(bytes)));
+}
+
+// The sample computer icon that users get is also carried in the program, with its
+// double-size drawing. A file that is that very picture, byte for byte, is shown with the
+// double too; any other file is shown as it is, since a double of ours would not be its
+// picture.
+static void AttachDoubleOfCarriedTwin(TGraphic& graphic, const std::string& FileName,
+                                      const std::vector<std::uint8_t>& bytes) {
+    const auto slash = FileName.find_last_of("/\\");
+    const std::string base = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+    try {
+        if (Backend::ReadResource(base) != bytes) return;
+    } catch (const EFOpenError&) {
+        return;
+    }
+    AttachCarriedDouble(graphic, base);
+}
+
 void TPicture::LoadFromFile(const std::string& FileName) {
     std::string ext = LowerExtension(FileName);
     if (ext == ".bmp") {
         auto bitmap = std::make_unique<TBitmap>();
-        bitmap->LoadFromBytes(ReadWholeFile(FileName));
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(FileName);
+        bitmap->LoadFromBytes(bytes);
+        AttachDoubleOfCarriedTwin(*bitmap, FileName, bytes);
         FGraphic = std::move(bitmap);
     } else if (ext == ".jpg" || ext == ".jpeg") {
         auto jpeg = std::make_unique<TJPEGImage>();

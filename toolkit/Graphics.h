@@ -42,6 +42,9 @@ public:
     virtual void IntersectClip(const TRect& r) = 0;
     // The clip rectangle in current coordinates.
     virtual TRect ClipRect() const = 0;
+    // Device pixels to one of the canvas's pixels, rounded down: 2 on a screen at 200 %,
+    // where pictures drawn at twice the size are shown in place of the small ones.
+    virtual int PixelRatio() const { return 1; }
 };
 
 // A picture kind. Decoding may be deferred until the first time it is drawn.
@@ -51,7 +54,22 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual const Pixels& Image() = 0;
+
+    // The same picture drawn at twice the size, or nullptr when there is none.
+    TGraphic* Double() const { return FDouble.get(); }
+    void SetDouble(std::unique_ptr<TGraphic> graphic) { FDouble = std::move(graphic); }
+
+private:
+    std::unique_ptr<TGraphic> FDouble;
 };
+
+// The pixels to show `graphic` with on `canvas`: its double-size drawing where the canvas
+// has two or more device pixels to a pixel and there is one, else its own.
+const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas);
+
+// Gives `graphic` the double-size drawing the program carries beside the picture `name`
+// ("map@2x.jpg" beside "map.jpg"), when it carries one.
+void AttachCarriedDouble(TGraphic& graphic, const std::string& name);
 
 // A bitmap, read by the toolkit's own bitmap file reader.
 class TBitmap : public TGraphic {

@@ -17,5 +17,6 @@ void TImage::Paint(TCanvas& Canvas) {
     if (!graphic || graphic->Empty()) return;
     const Pixels& image = graphic->Image();
     if (image.Empty()) return;
-    Canvas.Draw(image, FStretch ? ClientRect() : TRect{0, 0, image.Width, image.Height});
+    // Placed by its own size; on a screen at 200 % its double-size drawing fills that place.
+    Canvas.Draw(ImageFor(*graphic, Canvas), FStretch ? ClientRect() : TRect{0, 0, image.Width, image.Height});
 }

@@ -1,5 +1,8 @@
 // TJPEGImage: the classroom map's picture kind, decoded with libjpeg directly.
+#include <sys/mman.h>
+
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -10,6 +13,22 @@
 namespace {
 
 long gDecodeCount = 0;
+
+// Has the kernel put in all pages of a fresh buffer at once, before the decoder writes it
+// row by row. Taking them one page fault at a time is the most of a decode's cost where
+// faults are dear (a virtual machine: 1.1 MB took 7 to 13 ms that way, 2 ms at once).
+// Kernels before 5.14 refuse the request; the pages then come one fault at a time.
+void PrefaultForWrite(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + bytes;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 // libjpeg's default error handler ends the process. Ours jumps back to the decoder,
 // which turns the failure into an error of the program.
@@ -27,6 +46,20 @@ extern "C" void OnJpegError(j_common_ptr cinfo) {
 
 extern "C" void OnJpegMessage(j_common_ptr, int) {}  // warnings are not shown to anyone
 
+// The largest picture decoded: 64 Mi pixels, a 256 MiB image.
+constexpr std::size_t kMaxPixels = std::size_t{1} << 26;
+// Each scan of a progressive picture passes over the whole image, so a few kilobytes of
+// scans could keep the decoder busy for minutes; real pictures have about ten.
+constexpr int kMaxScans = 500;
+
+extern "C" void OnJpegProgress(j_common_ptr cinfo) {
+    auto* decoder = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decoder->input_scan_number <= kMaxScans) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, JMSG_LENGTH_MAX, "more than %d scans", kMaxScans);
+    std::longjmp(err->jump, 1);
+}
+
 // Runs the decode between setjmp and longjmp. Nothing with a destructor is created
 // inside this function after setjmp, so the jump skips no C++ clean-up; the output
 // vector already exists and is only resized. Returns false with `message` filled on
@@ -34,6 +67,8 @@ extern "C" void OnJpegMessage(j_common_ptr, int) {}  // warnings are not shown t
 bool Decode(const std::vector<std::uint8_t>& data, Pixels& out, bool header_only, char* message) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress;
+    progress.progress_monitor = OnJpegProgress;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnJpegError;
     err.pub.emit_message = OnJpegMessage;
@@ -44,6 +79,7 @@ bool Decode(const std::vector<std::uint8_t>& data, Pixels& out, bool header_only
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
     if (header_only) {
@@ -52,17 +88,22 @@ bool Decode(const std::vector<std::uint8_t>& data, Pixels& out, bool header_only
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
-    cinfo.out_color_space = JCS_EXT_BGRX;  // one 32-bit word a pixel, as Pixels keeps them
+    // Refused on the header's word, before libjpeg makes its buffers: a progressive picture
+    // keeps the whole image's coefficients, gigabytes for the largest size a header can give.
+    if (std::size_t{cinfo.image_width} * cinfo.image_height > kMaxPixels) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "Out of system resources");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    // One 32-bit word a pixel, as Pixels keeps them, with the alpha byte set opaque.
+    cinfo.out_color_space = JCS_EXT_BGRA;
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.do_fancy_upsampling = TRUE;
     jpeg_start_decompress(&cinfo);
     const std::size_t width = cinfo.output_width;
     const std::size_t height = cinfo.output_height;
-    if (width * height > (std::size_t{1} << 26)) {
-        std::snprintf(message, JMSG_LENGTH_MAX, "Out of system resources");
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
+    out.Argb.reserve(width * height);
+    PrefaultForWrite(out.Argb.data(), width * height * sizeof(std::uint32_t));
     out.Argb.assign(width * height, 0);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = reinterpret_cast<JSAMPROW>(out.Argb.data() + cinfo.output_scanline * width);
@@ -70,7 +111,6 @@ bool Decode(const std::vector<std::uint8_t>& data, Pixels& out, bool header_only
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    for (auto& px : out.Argb) px |= 0xFF000000u;  // X byte of BGRX is undefined: make it opaque
     out.Width = static_cast<int>(width);
     out.Height = static_cast<int>(height);
     return true;

@@ -10,8 +10,9 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
     FHeight = 22;
 }
 
-void TSpeedButton::SetGlyph(const Pixels& glyph) {
+void TSpeedButton::SetGlyph(const Pixels& glyph, const Pixels& doubled) {
     FGlyph = WithTransparentKey(glyph);
+    FGlyphDouble = WithTransparentKey(doubled);
     Invalidate();
 }
 
@@ -71,8 +72,9 @@ void TSpeedButton::Paint(TCanvas& Canvas) {
     const int blockHeight = FGlyph.Height + gap + text.cy;
     const int shift = pressed ? 1 : 0;
     const int top = (FHeight - blockHeight) / 2 + shift;
+    const bool sharp = Canvas.PixelRatio() >= 2 && !FGlyphDouble.Empty();
     if (!FGlyph.Empty())
-        Canvas.Draw(FGlyph, RectOf((FWidth - FGlyph.Width) / 2 + shift, top, FGlyph.Width, FGlyph.Height));
+        Canvas.Draw(sharp ? FGlyphDouble : FGlyph, RectOf((FWidth - FGlyph.Width) / 2 + shift, top, FGlyph.Width, FGlyph.Height));
     if (!FCaption.empty()) {
         TFont font = Font();
         font.Color = FEnabled ? clBtnText : clBtnShadow;

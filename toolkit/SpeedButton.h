@@ -10,8 +10,9 @@ class TSpeedButton : public TGraphicControl {
 public:
     explicit TSpeedButton(TComponent* AOwner);
 
-    // The glyph's bottom-left colour is transparent: the face shows through it.
-    void SetGlyph(const Pixels& glyph);
+    // The glyph's bottom-left colour is transparent: the face shows through it. `doubled`
+    // is the same glyph drawn at twice the size, shown on screens at 200 %; may be empty.
+    void SetGlyph(const Pixels& glyph, const Pixels& doubled = {});
     const Pixels& Glyph() const { return FGlyph; }
 
     TButtonLayout Layout = TButtonLayout::blGlyphTop;
@@ -34,6 +35,7 @@ private:
     void SetPointerOver(bool over);
 
     Pixels FGlyph;
+    Pixels FGlyphDouble;
     bool FPressing = false;
     bool FPointerOver = false;
 };

@@ -22,12 +22,21 @@
 //                per pixel; colour-table index 0 (magenta) is the transparent ground.
 //   AddPc.bmp    The sample computer icon installed for users: a small desktop computer on an
 //                opaque light-grey tile with a darker 1-pixel border.
+//   map@2x.jpg, glyph1@2x.bmp .. glyph4@2x.bmp, AddPc@2x.bmp
+//                The same pictures drawn at twice the size (1280x860, 64x64), for screens with
+//                two device pixels to a pixel: the program draws these there instead of
+//                blowing up the small ones.
+//   hicolor/NxN/apps/classroom-map.png (N = 16, 32, 48, 64, 128, 256)
+//   hicolor/scalable/apps/classroom-map.svg
+//                The application icon for the desktop's icon theme: the same buildings as
+//                mainicon.bmp on a see-through ground, the 32-pixel one pixel for pixel the
+//                window's icon.
 //
 // The glyphs are 32x32, 24 bits per pixel, uncompressed and bottom-up. The toolbar treats the
 // bottom-left pixel's colour as see-through, so their outer edges are drawn hard: a pixel half
 // blended into the background would show as a dark or light fringe on the button face.
 //
-// Only libjpeg and the standard library are used, so the tool builds before anything else.
+// Only libjpeg, zlib and the standard library are used, so the tool builds before anything else.
 
 #include <algorithm>
 #include <array>
@@ -46,6 +55,7 @@
 
 // jpeglib.h uses size_t and FILE without including their headers.
 #include <jpeglib.h>
+#include <zlib.h>
 
 namespace {
 
@@ -63,41 +73,31 @@ struct Point {
 enum class Edge { Smooth, Hard };
 
 // An RGB picture, top row first, with the few drawing helpers the pictures need.
-// Shapes are given in continuous coordinates: pixel (x, y) is the square [x, x+1) x [y, y+1).
+// Shapes are given in the picture's own continuous coordinates: pixel (x, y) is the square
+// [x, x+1) x [y, y+1). A canvas of scale 2 draws the same picture at twice the size for
+// screens with two device pixels to a pixel: every coordinate is doubled, and curved and
+// slanted edges get the finer pixels' detail instead of being blown up.
 struct Canvas {
-    int width;
+    int width;   // in pixels of the file written, that is already scaled
     int height;
+    int scale;
     std::vector<Color> pixels;
 
-    Canvas(int w, int h, Color background)
-        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, background) {}
+    Canvas(int w, int h, Color background, int scale = 1)
+        : width(w * scale), height(h * scale), scale(scale),
+          pixels(static_cast<std::size_t>(width) * height, background) {}
 
+    // A pixel of the file (scaled coordinates).
     Color Get(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 
-    void Set(int x, int y, Color c) {
-        if (x >= 0 && y >= 0 && x < width && y < height)
-            pixels[static_cast<std::size_t>(y) * width + x] = c;
-    }
-
-    void Blend(int x, int y, Color c, double alpha) {
-        if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0)
-            return;
-        if (alpha >= 1) {
-            Set(x, y, c);
-            return;
-        }
-        const Color old = Get(x, y);
-        auto mix = [alpha](std::uint8_t from, std::uint8_t to) {
-            return static_cast<std::uint8_t>(std::lround(from + (to - from) * alpha));
-        };
-        Set(x, y, {mix(old.r, c.r), mix(old.g, c.g), mix(old.b, c.b)});
-    }
+    // One pixel of the picture: scale x scale pixels of the file.
+    void Set(int x, int y, Color c) { FillRect(x, y, x, y, c); }
 
     // Axis-aligned rectangle of whole pixels, x0..x1 and y0..y1 inclusive.
     void FillRect(int x0, int y0, int x1, int y1, Color c) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                Set(x, y, c);
+        for (int y = y0 * scale; y < (y1 + 1) * scale; ++y)
+            for (int x = x0 * scale; x < (x1 + 1) * scale; ++x)
+                Put(x, y, c);
     }
 
     // One-pixel outline of the rectangle x0..x1, y0..y1 inclusive.
@@ -108,26 +108,27 @@ struct Canvas {
         FillRect(x1, y0, x1, y1, c);
     }
 
-    // Every other shape goes through here: coverage is measured with 4x4 samples per pixel
-    // inside the bounding box [left, right) x [top, bottom).
+    // Every other shape goes through here: coverage is measured with 4x4 samples per file
+    // pixel inside the bounding box [left, right) x [top, bottom) of the picture.
     void FillShape(double left, double top, double right, double bottom,
                    const std::function<bool(double, double)>& inside, Color c, Edge edge) {
         constexpr int kSamples = 4;
-        const int x0 = std::max(0, static_cast<int>(std::floor(left)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(top)));
-        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(right)));
-        const int y1 = std::min(height - 1, static_cast<int>(std::ceil(bottom)));
+        const int x0 = std::max(0, static_cast<int>(std::floor(left * scale)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(top * scale)));
+        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(right * scale)));
+        const int y1 = std::min(height - 1, static_cast<int>(std::ceil(bottom * scale)));
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 int hits = 0;
                 for (int sy = 0; sy < kSamples; ++sy)
                     for (int sx = 0; sx < kSamples; ++sx)
-                        hits += inside(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples);
+                        hits += inside((x + (sx + 0.5) / kSamples) / scale,
+                                       (y + (sy + 0.5) / kSamples) / scale);
                 const double coverage = double(hits) / (kSamples * kSamples);
                 if (edge == Edge::Smooth)
                     Blend(x, y, c, coverage);
                 else if (coverage >= 0.5)
-                    Set(x, y, c);
+                    Put(x, y, c);
             }
         }
     }
@@ -187,6 +188,33 @@ struct Canvas {
         };
         FillShape(left, top, right, bottom, inside, c, edge);
     }
+
+private:
+    // File pixels, in scaled coordinates.
+    void Put(int x, int y, Color c) {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            pixels[static_cast<std::size_t>(y) * width + x] = c;
+    }
+
+    void Blend(int x, int y, Color c, double alpha) {
+        if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0)
+            return;
+        if (alpha >= 1) {
+            Put(x, y, c);
+            return;
+        }
+        const Color old = Get(x, y);
+        auto mix = [alpha](std::uint8_t from, std::uint8_t to) {
+            return static_cast<std::uint8_t>(std::lround(from + (to - from) * alpha));
+        };
+        Put(x, y, {mix(old.r, c.r), mix(old.g, c.g), mix(old.b, c.b)});
+    }
+};
+
+// A picture with straight (not premultiplied) alpha, as PNG keeps it.
+struct RgbaPicture {
+    int width = 0, height = 0;
+    std::vector<std::array<std::uint8_t, 4>> pixels;  // r, g, b, a; top row first
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -317,6 +345,56 @@ void WriteProgressiveJpeg(const Canvas& canvas, const std::filesystem::path& pat
         throw std::runtime_error("cannot write " + path.string());
 }
 
+void WriteBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// One chunk: length, type, data and the CRC of type and data.
+void AppendPngChunk(std::string& png, const char* type, const std::string& data) {
+    WriteBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::string body = type + data;
+    png += body;
+    WriteBigEndian(png, static_cast<std::uint32_t>(
+                            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+// An 8-bit RGBA PNG, every row unfiltered, compressed with zlib.
+void WritePng(const RgbaPicture& picture, const std::filesystem::path& path) {
+    std::string raw;
+    for (int y = 0; y < picture.height; ++y) {
+        raw.push_back(0);  // filter type None
+        for (int x = 0; x < picture.width; ++x)
+            for (std::uint8_t channel : picture.pixels[static_cast<std::size_t>(y) * picture.width + x])
+                raw.push_back(static_cast<char>(channel));
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("cannot compress " + path.string());
+    packed.resize(packedSize);
+
+    std::string header;
+    WriteBigEndian(header, static_cast<std::uint32_t>(picture.width));
+    WriteBigEndian(header, static_cast<std::uint32_t>(picture.height));
+    header += std::string{8, 6, 0, 0, 0};  // 8 bits a channel, RGBA, deflate, no filter set, no interlace
+    std::string png = "\x89PNG\r\n\x1a\n";
+    AppendPngChunk(png, "IHDR", header);
+    AppendPngChunk(png, "IDAT", packed);
+    AppendPngChunk(png, "IEND", "");
+
+    std::ofstream out = OpenForWriting(path);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    FinishWriting(out, path);
+}
+
+void WriteText(const std::string& text, const std::filesystem::path& path) {
+    std::ofstream out = OpenForWriting(path);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    FinishWriting(out, path);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The classroom map
 
@@ -339,8 +417,8 @@ void DrawDesk(Canvas& map, int x0, int y0, int x1, int y1) {
     map.FillRoundRect(left + 1, top + 1, right - 1, bottom - 1, 8, kWood, Edge::Smooth);
 }
 
-Canvas DrawClassroomMap() {
-    Canvas map(640, 430, kFloor);
+Canvas DrawClassroomMap(int scale) {
+    Canvas map(640, 430, kFloor, scale);
 
     // Teacher's desk, with the teacher's computer in its middle.
     DrawDesk(map, 249, 17, 372, 47);
@@ -396,24 +474,24 @@ void DrawDesktopComputer(Canvas& glyph) {
     glyph.FillRect(24, 25, 26, 26, kCaseShade);
 }
 
-Canvas DrawAddGlyph() {
-    Canvas glyph(32, 32, kTransparentBlack);
+Canvas DrawAddGlyph(int scale) {
+    Canvas glyph(32, 32, kTransparentBlack, scale);
     DrawDesktopComputer(glyph);
     return glyph;
 }
 
-Canvas DrawRemoveGlyph() {
+Canvas DrawRemoveGlyph(int scale) {
     constexpr Color kRed{220, 16, 16};
-    Canvas glyph(32, 32, kTransparentBlack);
+    Canvas glyph(32, 32, kTransparentBlack, scale);
     DrawDesktopComputer(glyph);
     glyph.Line({2.5, 2.5}, {29.5, 29.5}, 4, kRed, Edge::Hard);
     glyph.Line({29.5, 2.5}, {2.5, 29.5}, 4, kRed, Edge::Hard);
     return glyph;
 }
 
-Canvas DrawResetGlyph() {
+Canvas DrawResetGlyph(int scale) {
     constexpr Color kArrow{16, 40, 140};
-    Canvas glyph(32, 32, kTransparentWhite);
+    Canvas glyph(32, 32, kTransparentWhite, scale);
 
     // The thin tail rises at the right, then swells as it turns over the top to the left,
     // where the head carries on along the curve's last direction: down and to the left.
@@ -446,7 +524,7 @@ Canvas DrawResetGlyph() {
     return glyph;
 }
 
-Canvas DrawSaveGlyph() {
+Canvas DrawSaveGlyph(int scale) {
     constexpr Color kDisk{72, 74, 82};
     constexpr Color kDiskEdge{40, 40, 46};
     constexpr Color kDiskSide{110, 112, 122};
@@ -454,7 +532,7 @@ Canvas DrawSaveGlyph() {
     constexpr Color kLabelLine{190, 180, 110};
     constexpr Color kRed{210, 30, 30};
     constexpr Color kBlue{30, 70, 210};
-    Canvas glyph(32, 32, kTransparentWhite);
+    Canvas glyph(32, 32, kTransparentWhite, scale);
 
     // Seen slightly from the side: the square face leans to the right, and its left edge
     // shows as a lighter strip.
@@ -502,42 +580,94 @@ constexpr std::array<Color, 16> kIconPalette{{
     {255, 0, 0},      // 15 red
 }};
 
+// The application icon is a list of rectangles on the 32x32 grid, painted in order. The
+// 16-colour bitmap, the desktop theme's pictures at every size and the scalable drawing
+// are all made from this one list, so they cannot drift apart.
+struct IconRect {
+    int x0, y0, x1, y1;  // whole pixels of the 32x32 icon, inclusive
+    int colour;          // index into kIconPalette
+};
+
 struct Tower {
     int left, top, right;  // whole pixels; every tower stands on the same ground line
-    Color face, shade;
+    int face, shade;       // palette indices
     int litPattern;        // varies which windows are lit
 };
 
-Canvas DrawMainIcon() {
-    const auto& p = kIconPalette;
-    Canvas icon(32, 32, p[0]);
+std::vector<IconRect> MainIconPlan() {
     constexpr int kGround = 30;  // bottom row stays transparent ground
+    std::vector<IconRect> plan;
 
     // Back to front, so nearer towers cover the ones behind.
     constexpr std::array<Tower, 4> kTowers{{
-        {14, 1, 23, p[12], p[2], 1},
-        {3, 8, 12, p[4], p[12], 2},
-        {22, 11, 29, p[4], p[12], 3},
-        {9, 15, 18, p[3], p[2], 4},
+        {14, 1, 23, 12, 2, 1},
+        {3, 8, 12, 4, 12, 2},
+        {22, 11, 29, 4, 12, 3},
+        {9, 15, 18, 3, 2, 4},
     }};
     for (const Tower& t : kTowers) {
-        icon.FillRect(t.left, t.top, t.right, kGround, p[2]);  // outline
-        icon.FillRect(t.left + 1, t.top + 1, t.right - 1, kGround, t.face);
-        icon.FillRect(t.right - 2, t.top + 1, t.right - 1, kGround, t.shade);
+        plan.push_back({t.left, t.top, t.right, kGround, 2});  // outline
+        plan.push_back({t.left + 1, t.top + 1, t.right - 1, kGround, t.face});
+        plan.push_back({t.right - 2, t.top + 1, t.right - 1, kGround, t.shade});
         if (t.top <= 4)  // an antenna on the tallest tower
-            icon.FillRect((t.left + t.right) / 2, 0, (t.left + t.right) / 2, t.top, p[9]);
+            plan.push_back({(t.left + t.right) / 2, 0, (t.left + t.right) / 2, t.top, 9});
         for (int y = t.top + 3; y <= kGround - 3; y += 3) {
             for (int x = t.left + 2; x + 1 <= t.right - 3; x += 3) {
                 const bool lit = (x * 7 + y * 3 + t.litPattern * 5) % 5 != 0;
-                icon.FillRect(x, y, x + 1, y + 1, lit ? p[6] : p[7]);
+                plan.push_back({x, y, x + 1, y + 1, lit ? 6 : 7});
             }
         }
     }
-    icon.FillRect(1, kGround, 30, kGround, p[8]);  // the street
+    plan.push_back({1, kGround, 30, kGround, 8});  // the street
+    return plan;
+}
+
+Canvas DrawMainIcon() {
+    Canvas icon(32, 32, kIconPalette[0]);
+    for (const IconRect& r : MainIconPlan())
+        icon.FillRect(r.x0, r.y0, r.x1, r.y1, kIconPalette[r.colour]);
     return icon;
 }
 
-Canvas DrawSampleComputerIcon() {
+// The application icon at `size` pixels square on a see-through ground. Every edge is put
+// on the nearest pixel boundary, so the icon stays as sharp as the bitmap at 16 and 48 pixels
+// too, and no rectangle shrinks to nothing; at 32 pixels every pixel is the bitmap's.
+RgbaPicture DrawThemeIcon(int size) {
+    RgbaPicture icon{size, size, std::vector<std::array<std::uint8_t, 4>>(static_cast<std::size_t>(size) * size)};
+    auto edge = [size](int units) { return static_cast<int>(std::lround(units * size / 32.0)); };
+    for (const IconRect& r : MainIconPlan()) {
+        const int left = edge(r.x0), top = edge(r.y0);
+        const int right = std::max(left + 1, edge(r.x1 + 1)), bottom = std::max(top + 1, edge(r.y1 + 1));
+        const Color c = kIconPalette[r.colour];
+        for (int y = top; y < std::min(bottom, size); ++y)
+            for (int x = left; x < std::min(right, size); ++x)
+                icon.pixels[static_cast<std::size_t>(y) * size + x] = {c.r, c.g, c.b, 255};
+    }
+    return icon;
+}
+
+std::string HexColour(Color c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+// The same rectangles as a scalable drawing on the 32x32 grid.
+std::string MainIconSvg() {
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- Classroom Map: blue high-rise buildings with yellow lit windows -->\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n";
+    for (const IconRect& r : MainIconPlan()) {
+        svg += "  <rect x=\"" + std::to_string(r.x0) + "\" y=\"" + std::to_string(r.y0) + "\" width=\"" +
+               std::to_string(r.x1 - r.x0 + 1) + "\" height=\"" + std::to_string(r.y1 - r.y0 + 1) +
+               "\" fill=\"" + HexColour(kIconPalette[r.colour]) + "\"/>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+Canvas DrawSampleComputerIcon(int scale) {
     constexpr Color kTile{228, 228, 228};
     constexpr Color kBorder{128, 128, 128};
     constexpr Color kCase{244, 242, 236};
@@ -546,7 +676,7 @@ Canvas DrawSampleComputerIcon() {
     constexpr Color kScreenGlare{110, 150, 220};
     constexpr Color kLamp{0, 190, 60};
     constexpr Color kKey{200, 200, 196};
-    Canvas icon(32, 32, kTile);
+    Canvas icon(32, 32, kTile, scale);
     icon.FrameRect(0, 0, 31, 31, kBorder);
 
     // Monitor with its screen and stand.
@@ -568,10 +698,25 @@ Canvas DrawSampleComputerIcon() {
     // Keyboard in front.
     icon.FillRect(3, 22, 21, 27, kLine);
     icon.FillRect(4, 23, 20, 26, kCase);
-    for (int x = 5; x <= 19; x += 2) {
-        icon.Set(x, 24, kKey);
-        icon.Set(x, 25, kKey);
+    if (scale == 1) {
+        for (int x = 5; x <= 19; x += 2) {
+            icon.Set(x, 24, kKey);
+            icon.Set(x, 25, kKey);
+        }
+        return icon;
     }
+    // With finer pixels the keys are drawn as they are: two rows of small keys above a
+    // space bar, and a round lamp.
+    auto key = [&](double left, double top, double right, double bottom) {
+        icon.FillRoundRect(left, top, right, bottom, 0, kKey, Edge::Hard);
+    };
+    for (double x = 4.5; x + 1 <= 20.5; x += 1) {
+        key(x, 23.5, x + 0.5, 24);
+        key(x + 0.5, 24.5, x + 1, 25);
+    }
+    key(8, 25.5, 17, 26);
+    icon.FillRect(25, 22, 25, 22, kCase);
+    icon.FillCircle({25.5, 22.5}, 0.75, kLamp, Edge::Smooth);
     return icon;
 }
 
@@ -585,13 +730,26 @@ int main(int argc, char** argv) {
     try {
         const std::filesystem::path dir = argv[1];
         std::filesystem::create_directories(dir);
-        WriteProgressiveJpeg(DrawClassroomMap(), dir / "map.jpg", 90);
-        WriteBmp24(DrawAddGlyph(), dir / "glyph1.bmp");
-        WriteBmp24(DrawRemoveGlyph(), dir / "glyph2.bmp");
-        WriteBmp24(DrawResetGlyph(), dir / "glyph3.bmp");
-        WriteBmp24(DrawSaveGlyph(), dir / "glyph4.bmp");
+        // Each picture the window shows, at its own size and again at twice the size.
+        for (int scale : {1, 2}) {
+            const std::string at = scale == 1 ? "" : "@2x";
+            WriteProgressiveJpeg(DrawClassroomMap(scale), dir / ("map" + at + ".jpg"), 90);
+            WriteBmp24(DrawAddGlyph(scale), dir / ("glyph1" + at + ".bmp"));
+            WriteBmp24(DrawRemoveGlyph(scale), dir / ("glyph2" + at + ".bmp"));
+            WriteBmp24(DrawResetGlyph(scale), dir / ("glyph3" + at + ".bmp"));
+            WriteBmp24(DrawSaveGlyph(scale), dir / ("glyph4" + at + ".bmp"));
+            WriteBmp24(DrawSampleComputerIcon(scale), dir / ("AddPc" + at + ".bmp"));
+        }
         WriteBmp4(DrawMainIcon(), kIconPalette, dir / "mainicon.bmp");
-        WriteBmp24(DrawSampleComputerIcon(), dir / "AddPc.bmp");
+
+        // The application icon for the desktop's icon theme.
+        for (int size : {16, 32, 48, 64, 128, 256}) {
+            const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+            std::filesystem::create_directories(dir / "hicolor" / folder / "apps");
+            WritePng(DrawThemeIcon(size), dir / "hicolor" / folder / "apps" / "classroom-map.png");
+        }
+        std::filesystem::create_directories(dir / "hicolor" / "scalable" / "apps");
+        WriteText(MainIconSvg(), dir / "hicolor" / "scalable" / "apps" / "classroom-map.svg");
     } catch (const std::exception& e) {
         std::cerr << "draw-pictures: " << e.what() << '\n';
         return 1;

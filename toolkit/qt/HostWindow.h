@@ -12,6 +12,7 @@ class TForm;
 class THostWidget : public QWidget, public THostWindow {
 public:
     explicit THostWidget(TForm& form);
+    TForm& Form() const { return FForm; }
 
     void SetOuterBounds(int left, int top, int width, int height) override;
     void SetCaption(const std::string& caption) override;

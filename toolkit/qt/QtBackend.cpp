@@ -1,5 +1,8 @@
 // The toolkit's window-system services on Qt Widgets.
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QDialog>
@@ -11,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,6 +22,9 @@
 
 #include "Application.h"
 #include "Exceptions.h"
+#include "FontSetup.h"
+#include "Form.h"
+#include "Accessibility.h"
 #include "HostWindow.h"
 #include "QtSupport.h"
 
@@ -28,6 +35,38 @@ QApplication* gQtApp = nullptr;
 // The face the program's texts are drawn in. One font file with every glyph of the
 // Chinese captions means no fallback search at start-up.
 const QStringList kFamilies = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")};
+
+// A request from outside to end the program (the desktop session ending, `kill`, Ctrl+C
+// in a terminal) closes the main window as if its close box had been clicked, so the
+// program ends the way it always does and exits with 0. The signal handler only writes a
+// byte to a pipe; the event loop reads it. A second request ends the program at once.
+int gEndRequestPipe[2] = {-1, -1};
+
+extern "C" void OnEndRequest(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(gEndRequestPipe[1], &byte, 1);
+}
+
+void WatchEndRequests() {
+    if (gEndRequestPipe[0] >= 0 || ::pipe2(gEndRequestPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(gEndRequestPipe[0], QSocketNotifier::Read, gQtApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, gQtApp, [] {
+        char byte;
+        while (::read(gEndRequestPipe[0], &byte, 1) > 0) {
+        }
+        Application->Protect([] {
+            if (TForm* main = Application->MainForm())
+                main->Close();
+            else
+                Application->Terminate();
+        });
+    });
+    struct sigaction action {};
+    action.sa_handler = OnEndRequest;
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 }  // namespace
 
@@ -52,8 +91,13 @@ void Start() {
     static int argc = 1;
     static char name[] = "classroom-map";
     static char* argv[] = {name, nullptr};
+    PinFontFiles();
     gQtApp = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Ties the window to its desktop entry: Wayland's app id, and the icon and name the
+    // desktop shows for the running program.
+    QGuiApplication::setDesktopFileName(QStringLiteral("classroom-map"));
+    InstallAccessibility();
 }
 
 std::unique_ptr<THostWindow> CreateHostWindow(TForm& form) {
@@ -68,6 +112,9 @@ int ScrollBarThickness() {
 
 void RunLoop() {
     Start();
+    // Only a program that runs its loop can be asked to end; the in-process tests,
+    // which never do, keep the default end on a signal.
+    WatchEndRequests();
     QApplication::exec();
 }
 

@@ -23,6 +23,11 @@ void TQtCanvas::Draw(const Pixels& picture, const TRect& dest) {
     FPainter.drawImage(ToQRect(dest).translated(FState.dx, FState.dy), WrapPixels(picture));
 }
 
+int TQtCanvas::PixelRatio() const {
+    const QPaintDevice* device = FPainter.device();
+    return device ? std::max(1, static_cast<int>(device->devicePixelRatioF())) : 1;
+}
+
 void TQtCanvas::TextOut(int x, int y, const std::string& text, const TFont& font) {
     FPainter.setFont(ToQFont(font));
     FPainter.setPen(ToQColor(font.Color));

@@ -19,6 +19,7 @@ public:
     void Translate(int dx, int dy) override;
     void IntersectClip(const TRect& r) override;
     TRect ClipRect() const override { return FState.clip; }
+    int PixelRatio() const override;
 
 private:
     struct State {

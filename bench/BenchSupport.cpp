@@ -1,0 +1,206 @@
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+#include "Application.h"
+#include "FileStream.h"
+#include "Graphics.h"
+#include "SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace bench {
+
+long gBenchDecodes = 0;
+
+namespace {
+
+long gDecodesBeforeFirstPaint = -1;
+long gDecodesAtFirstPaint = -1;
+PaintLog gPainted;
+std::vector<Computer> gComputers;
+Layout gLayout = Layout::Spread;
+int gNextName = 0;
+
+// Counts the host window's paint events and the area each one repaints.
+class PaintWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            ++gPainted.paints;
+            gPainted.area += Area(region);
+            gPainted.region += region;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The offscreen platform cannot grab the pointer and says so at every press; the grab
+// is not what is measured.
+QtMessageHandler gQtMessages = nullptr;
+void QuietGrabWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QStringLiteral("grabbing the mouse"))) return;
+    if (gQtMessages) gQtMessages(type, context, message);
+}
+
+void SendMouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QWidget* host = Host();
+    QMouseEvent event(type, QPointF(p), QPointF(host->mapToGlobal(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(host, &event);
+}
+
+constexpr int kSpreadColumns = 100;
+constexpr int kSpreadPitch = 64;
+
+QPoint Place(int index, Layout layout) {
+    if (layout == Layout::Spread)
+        return {8 + (index % kSpreadColumns) * kSpreadPitch, 84 + (index / kSpreadColumns) * kSpreadPitch};
+    // Packed: anywhere on the map (640 x 430 from y = 80), the label still on it.
+    static std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> x(0, 640 - 32), y(80, 80 + 430 - 32 - 13);
+    return {x(random), y(random)};
+}
+
+// Index of the dragged computer in the Spread layout: on the visible part of the first
+// row, with neighbours left and right once there are enough computers.
+constexpr int kSpreadDragged = 5;
+
+}  // namespace
+
+std::string PictureFile(const std::string& name) { return std::string(BENCH_PICTURE_DIR) + "/" + name; }
+
+long DecodesBeforeFirstPaint() { return gDecodesBeforeFirstPaint; }
+long DecodesAtFirstPaint() { return gDecodesAtFirstPaint; }
+
+long long Area(const QRegion& region) {
+    long long area = 0;
+    for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
+    return area;
+}
+
+void StartProgram() {
+    // A fresh per-user folder holding the sample computer icon where the program looks.
+    char pattern[] = "/tmp/classroom-bench-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (!home) throw std::runtime_error("cannot make a temporary folder");
+    setenv("XDG_DATA_HOME", home, 1);
+    const fs::path icon = LocalFileName(kIconFile);
+    fs::create_directories(icon.parent_path());
+    fs::copy_file(PictureFile("AddPc.bmp"), icon, fs::copy_options::overwrite_existing);
+
+    gQtMessages = qInstallMessageHandler(QuietGrabWarning);
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Host()->installEventFilter(new PaintWatch);
+    gDecodesBeforeFirstPaint = TJPEGImage::DecodeCount();
+    Form1->Show();
+    QElapsedTimer waited;
+    waited.start();
+    while (gPainted.paints == 0 && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (gPainted.paints == 0) throw std::runtime_error("the main window never painted");
+    gDecodesAtFirstPaint = TJPEGImage::DecodeCount();
+    Pump();
+}
+
+void StopProgram() {
+    SetComputers(0, gLayout);
+    delete Form1;
+    Form1 = nullptr;
+}
+
+QWidget* Host() { return dynamic_cast<QWidget*>(Form1->Host()); }
+
+void Pump() {
+    // Posted work first (the scroll range, then the update request it may cause), then
+    // whatever the window system has for us, until nothing is left.
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+PaintLog& Painted() { return gPainted; }
+
+void Press(QPoint p) { SendMouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
+void MoveHeld(QPoint p) { SendMouse(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+void Release(QPoint p) { SendMouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+
+Computer AddComputer(const std::string& name, int x, int y) {
+    TForm1* form = Form1;
+    TImage* icon = new TImage(form);
+    icon->SetParent(form);
+    icon->SetName(name);
+    icon->SetLeft(x);
+    icon->SetTop(y);
+    icon->Picture()->LoadFromFile(kIconFile);
+    icon->SetWidth(32);
+    icon->SetHeight(32);
+    icon->SetStretch(true);
+    icon->OnMouseUp = [form](TObject* s, TMouseButton b, TShiftState sh, int mx, int my) {
+        form->Image1MouseUp(s, b, sh, mx, my);
+    };
+    icon->OnMouseDown = [form](TObject* s, TMouseButton b, TShiftState sh, int mx, int my) {
+        form->Image1MouseDown(s, b, sh, mx, my);
+    };
+    icon->OnMouseMove = [form](TObject* s, TShiftState sh, int mx, int my) { form->Image1MouseMove(s, sh, mx, my); };
+
+    TLabel* label = new TLabel(form);
+    label->SetParent(form);
+    label->SetName(name + "Label");
+    label->SetLeft(icon->Left());
+    label->SetTop(SaturatingAdd(icon->Top(), icon->Height()));
+    label->SetCaption(name);
+    return {icon, label};
+}
+
+void RemoveComputer(const Computer& c) {
+    delete c.label;
+    delete c.icon;
+}
+
+const char* LayoutName(Layout layout) { return layout == Layout::Spread ? "spread" : "packed"; }
+
+const std::vector<Computer>& SetComputers(int n, Layout layout) {
+    if (layout != gLayout) {
+        while (!gComputers.empty()) {
+            RemoveComputer(gComputers.back());
+            gComputers.pop_back();
+        }
+        gLayout = layout;
+    }
+    while (static_cast<int>(gComputers.size()) > n) {
+        RemoveComputer(gComputers.back());
+        gComputers.pop_back();
+    }
+    while (static_cast<int>(gComputers.size()) < n) {
+        const QPoint at = Place(static_cast<int>(gComputers.size()), layout);
+        gComputers.push_back(AddComputer("PC" + std::to_string(++gNextName), at.x(), at.y()));
+    }
+    Pump();
+    return gComputers;
+}
+
+Computer DraggedComputer(Layout layout) {
+    if (layout == Layout::Spread && static_cast<int>(gComputers.size()) > kSpreadDragged)
+        return gComputers[kSpreadDragged];
+    return gComputers.back();
+}
+
+int ControlsMeeting(const QRect& r) {
+    const TRect rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    int met = 0;
+    for (TControl* c : Form1->DrawnControls())
+        if (c->Visible() && c->BoundsRect().Intersects(rect)) ++met;
+    return met;
+}
+
+}  // namespace bench

@@ -1,0 +1,104 @@
+// What the in-process benchmarks share: the real main window on Qt's offscreen platform,
+// computers put on it the way the Add command puts them (without its prompts), mouse
+// input through the real host window, and a watch on what the window repaints.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QWidget>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+#include "Label.h"
+#include "Unit1.h"
+
+namespace bench {
+
+// Where the pictures the build draws are (the classroom map, the sample computer icon).
+std::string PictureFile(const std::string& name);
+
+// Starts the program as main() does, up to its first frame: the application, the main
+// window, shown and painted once. Also installs the sample computer icon in a fresh
+// per-user data folder, where the Add command reads it. Call once, before anything else.
+void StartProgram();
+
+// Takes the computers and the main window down.
+void StopProgram();
+
+// Map decodes seen at start-up: before the main window was shown, and once it had
+// painted for the first time.
+long DecodesBeforeFirstPaint();
+long DecodesAtFirstPaint();
+// Decodes made on purpose by the map decode benchmark (not by the program).
+extern long gBenchDecodes;
+
+QWidget* Host();
+
+// Handles everything pending: the toolkit's posted work (the scroll range) and the
+// repaint of whatever was invalidated, into the window's offscreen backing store.
+void Pump();
+
+// What the host window repainted: one count per paint event and the area of the
+// repainted region (each pixel once per paint).
+struct PaintLog {
+    long paints = 0;
+    long long area = 0;
+    QRegion region;  // union of everything repainted since the last Reset
+    void Reset() { *this = PaintLog{}; }
+};
+PaintLog& Painted();
+
+// Mouse input as the window system delivers it, in host-window coordinates.
+void Press(QPoint p);
+void MoveHeld(QPoint p);
+void Release(QPoint p);
+
+struct Computer {
+    TImage* icon = nullptr;
+    TLabel* label = nullptr;
+};
+
+// The steps of the Add command after its three answers: the icon with its name, place,
+// picture (read from the icon file) and drag handlers, then the label under it.
+Computer AddComputer(const std::string& name, int x, int y);
+void RemoveComputer(const Computer& c);
+
+// How the computers lie on the window:
+//  - Spread: desks of a large room, one every 64 pixels, 100 to a row; the window shows
+//    a corner of it and scrolls to the rest. Every computer has the same neighbourhood,
+//    so a drag meets the same few controls whatever their number.
+//  - Packed: all of them at random places on the visible map, so the more there are, the
+//    more of them lie under any rectangle.
+enum class Layout { Spread, Packed };
+const char* LayoutName(Layout layout);
+
+// Makes the window hold exactly n computers of the given layout (adding or removing).
+const std::vector<Computer>& SetComputers(int n, Layout layout);
+
+// The computer the drag benchmarks carry: one whose neighbourhood is the same for every n
+// (Spread), or the one added last, on top of the others (Packed).
+Computer DraggedComputer(Layout layout);
+
+// The drawn controls of the main window that are visible and meet `r`.
+int ControlsMeeting(const QRect& r);
+
+// CPU time of this thread, in seconds: the work done for an event on the window's own
+// thread, without the time other programs on this shared machine take from it.
+inline double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+long long Area(const QRegion& region);
+
+}  // namespace bench
+
+namespace bench {
+// Registers the count of map decodes; main() calls it after every other benchmark is
+// registered, so that it runs last and counts the decodes of the whole run.
+void RegisterMapDecodesPerRun();
+}  // namespace bench

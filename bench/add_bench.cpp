@@ -1,0 +1,39 @@
+// One add without its prompts (the steps after the three answers), against reading and
+// decoding the icon file alone, which every add does.
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+namespace bench {
+namespace {
+
+void Add(benchmark::State& state) {
+    SetComputers(static_cast<int>(state.range(0)), Layout::Spread);
+    int serial = 0;
+    for (auto _ : state) {
+        const std::string name = "Added" + std::to_string(++serial);
+        const double start = ThreadSeconds();
+        const Computer c = AddComputer(name, 75, 75);
+        state.SetIterationTime(ThreadSeconds() - start);
+        // Outside the measured time: the repaint, and the computer taken off again.
+        Pump();
+        RemoveComputer(c);
+        Pump();
+    }
+}
+
+void IconReadDecode(benchmark::State& state) {
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        TPicture picture;
+        picture.LoadFromFile(kIconFile);
+        benchmark::DoNotOptimize(picture.Graphic());
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+}
+
+}  // namespace
+}  // namespace bench
+
+BENCHMARK(bench::Add)->Name("add")->Arg(10)->Arg(10000)->ArgName("n")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench::IconReadDecode)->Name("icon_read_decode")->UseManualTime()->Unit(benchmark::kMicrosecond);

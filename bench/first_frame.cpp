@@ -1,0 +1,206 @@
+// The first frame of a program, seen from outside it: a small X client that takes a
+// timestamp just before it starts the program, watches the root window for the
+// program's first top-level window being mapped (SubstructureNotify) and for the first
+// drawing inside that window (the DAMAGE extension), and reads the program's peak RSS
+// when it has ended (wait4). An in-process "first paint" is not enough: the frame
+// reaches the X server some milliseconds after the paint.
+//
+// Two programs run alternately, A B A B ..., so both see the same state of the machine;
+// the figures are medians and spreads of each, and the ratios A ÷ B.
+//
+// usage: first-frame PAIRS PROGRAM_A PROGRAM_B
+// Needs DISPLAY (an X server where nothing else starts windows, e.g. Xvfb).
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Stats.h"
+
+extern char** environ;
+
+namespace {
+
+using bench::Fmt;
+
+struct Result {
+    double mapped = 0;  // ms from just before the start to the first top-level map
+    double frame = 0;   // ms to the first damage inside that window
+    double rssMb = 0;   // peak resident set, MB
+    double cpu = 0;     // ms of user + system time over the whole run
+    double faults = 0;  // minor page faults over the whole run
+};
+
+// Windows die with their program while we still watch them; the errors that brings
+// (a damage object on a window already gone) are expected.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+class Watcher {
+public:
+    Watcher() {
+        FDisplay = XOpenDisplay(nullptr);
+        if (!FDisplay) Fail("cannot open the display");
+        int error = 0;
+        if (!XDamageQueryExtension(FDisplay, &FDamageEvent, &error)) Fail("the X server has no DAMAGE extension");
+        XSetErrorHandler(IgnoreErrors);
+        FRoot = DefaultRootWindow(FDisplay);
+        XSelectInput(FDisplay, FRoot, SubstructureNotifyMask);
+        XSync(FDisplay, False);
+    }
+    ~Watcher() { XCloseDisplay(FDisplay); }
+
+    Result Run(const std::string& program, int settleMs) {
+        Drain(0);
+        FDamages.clear();
+        FMapped = 0;
+        FMapTime = FFrameTime = 0;
+
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        const double start = bench::MonotonicSeconds();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) Fail("cannot start " + program);
+
+        const double deadline = start + 20.0;
+        while (FFrameTime == 0 && bench::MonotonicSeconds() < deadline) Drain(50);
+        if (FFrameTime == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            Fail(program + " showed no frame within 20 s");
+        }
+        // Let the program settle after its first frame, as a user would see it, before
+        // its peak memory is read.
+        const double settleEnd = bench::MonotonicSeconds() + settleMs / 1000.0;
+        while (bench::MonotonicSeconds() < settleEnd) Drain(10);
+        kill(pid, SIGTERM);
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        Drain(20);
+        auto ms = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
+        };
+        return {(FMapTime - start) * 1e3, (FFrameTime - start) * 1e3, static_cast<double>(usage.ru_maxrss) / 1024.0,
+                ms(usage.ru_utime) + ms(usage.ru_stime), static_cast<double>(usage.ru_minflt)};
+    }
+
+private:
+    [[noreturn]] static void Fail(const std::string& why) {
+        std::fprintf(stderr, "first-frame: %s\n", why.c_str());
+        std::exit(2);
+    }
+
+    // Handles the events that arrive within `timeoutMs`.
+    void Drain(int timeoutMs) {
+        pollfd fd{ConnectionNumber(FDisplay), POLLIN, 0};
+        if (XPending(FDisplay) == 0) poll(&fd, 1, timeoutMs);
+        while (XPending(FDisplay) > 0) {
+            XEvent event;
+            XNextEvent(FDisplay, &event);
+            Handle(event);
+        }
+    }
+
+    void Handle(const XEvent& event) {
+        const double now = bench::MonotonicSeconds();
+        if (event.type == CreateNotify && event.xcreatewindow.parent == FRoot) {
+            // Watched from its creation, long before it can be drawn in (after its map).
+            const Window w = event.xcreatewindow.window;
+            FDamages[w] = XDamageCreate(FDisplay, w, XDamageReportNonEmpty);
+            XFlush(FDisplay);
+        } else if (event.type == MapNotify && event.xmap.event == FRoot) {
+            if (FMapped == 0 && FDamages.count(event.xmap.window)) {
+                FMapped = event.xmap.window;
+                FMapTime = now;
+            }
+        } else if (event.type == FDamageEvent + XDamageNotify) {
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (FMapped != 0 && damage.drawable == FMapped && FFrameTime == 0) FFrameTime = now;
+        }
+    }
+
+    Display* FDisplay = nullptr;
+    Window FRoot = 0;
+    int FDamageEvent = 0;
+    std::map<Window, Damage> FDamages;
+    Window FMapped = 0;
+    double FMapTime = 0;
+    double FFrameTime = 0;
+};
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: first-frame PAIRS PROGRAM_A PROGRAM_B\n");
+        return 2;
+    }
+    const int pairs = std::max(1, std::atoi(argv[1]));
+    const std::string programs[2] = {argv[2], argv[3]};
+    const std::string names[2] = {BaseName(programs[0]), BaseName(programs[1])};
+    constexpr int kSettleMs = 300;
+
+    Watcher watcher;
+    for (const std::string& p : programs) watcher.Run(p, kSettleMs);  // warm the file cache, fontconfig's cache
+    std::vector<Result> results[2];
+    for (int i = 0; i < pairs; ++i)
+        for (int k = 0; k < 2; ++k) {
+            const Result r = watcher.Run(programs[k], kSettleMs);
+            results[k].push_back(r);
+            std::fprintf(stderr, "pair %2d %-16s mapped %6.1f ms  first frame %6.1f ms  peak RSS %5.1f MB  CPU %6.1f ms\n",
+                         i + 1, names[k].c_str(), r.mapped, r.frame, r.rssMb, r.cpu);
+        }
+
+    auto column = [&](int k, double Result::*field) {
+        std::vector<double> v;
+        for (const Result& r : results[k]) v.push_back(r.*field);
+        return v;
+    };
+    auto pairRatios = [&](double Result::*field) {
+        std::vector<double> v;
+        for (int i = 0; i < pairs; ++i) v.push_back(results[0][i].*field / results[1][i].*field);
+        return v;
+    };
+    const std::string n = std::to_string(pairs) + " pairs";
+    for (int k = 0; k < 2; ++k) {
+        bench::Row(names[k] + ": top-level window mapped (ms, " + n + ")", bench::Describe(bench::SpreadOf(column(k, &Result::mapped))), "", "");
+        bench::Row(names[k] + ": first frame (ms)", bench::Describe(bench::SpreadOf(column(k, &Result::frame))), "", "");
+        bench::Row(names[k] + ": peak RSS (MB)", bench::Describe(bench::SpreadOf(column(k, &Result::rssMb))), "", "");
+        bench::Row(names[k] + ": CPU time, user + system, whole run (ms)",
+                   bench::Describe(bench::SpreadOf(column(k, &Result::cpu))), "", "");
+        bench::Row(names[k] + ": page faults, whole run", bench::Describe(bench::SpreadOf(column(k, &Result::faults)), 0), "", "");
+    }
+    struct Budget {
+        const char* what;
+        double Result::*field;
+        double limit;
+    };
+    const Budget budgets[] = {{"mapped", &Result::mapped, 0},
+                              {"first frame", &Result::frame, 1.15},
+                              {"peak RSS", &Result::rssMb, 1.30},
+                              {"CPU time", &Result::cpu, 0},
+                              {"page faults", &Result::faults, 0}};
+    for (const Budget& b : budgets) {
+        const double ratio = bench::SpreadOf(column(0, b.field)).median / bench::SpreadOf(column(1, b.field)).median;
+        const bench::Spread perPair = bench::SpreadOf(pairRatios(b.field));
+        bench::Row(std::string(b.what) + ", " + names[0] + " ÷ " + names[1],
+                   "medians " + Fmt(ratio, 2) + "; per pair " + bench::Describe(perPair, 2),
+                   b.limit > 0 ? "≤ " + Fmt(b.limit, 2) : "",
+                   b.limit > 0 ? bench::Verdict(ratio <= b.limit) : "");
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+// The classroom map: its decode with the toolkit's decoder, and how many times the
+// program decodes it in a run (once, at the first paint, however often it repaints).
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "BenchSupport.h"
+#include "FileStream.h"
+#include "Graphics.h"
+#include "qt/QtCanvas.h"
+
+namespace bench {
+namespace {
+
+void MapDecode(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(PictureFile("map.jpg"));
+    for (auto _ : state) {
+        TJPEGImage map;
+        map.LoadFromBytes(bytes);
+        const double start = ThreadSeconds();
+        benchmark::DoNotOptimize(map.Image().Argb.data());
+        state.SetIterationTime(ThreadSeconds() - start);
+        ++gBenchDecodes;
+    }
+}
+
+// Repaints the whole window a few times, then reads the counts.
+void MapDecodesPerRun(benchmark::State& state) {
+    for (auto _ : state) {
+        QImage image(Host()->size(), QImage::Format_RGB32);
+        for (int i = 0; i < 10; ++i) {
+            QPainter painter(&image);
+            TQtCanvas canvas(painter, {0, 0, image.width(), image.height()});
+            Form1->HostPaint(canvas);
+        }
+        Host()->repaint();
+        Pump();
+    }
+    state.counters["before_first_paint"] = static_cast<double>(DecodesBeforeFirstPaint());
+    state.counters["at_first_paint"] = static_cast<double>(DecodesAtFirstPaint());
+    state.counters["whole_run"] = static_cast<double>(TJPEGImage::DecodeCount() - gBenchDecodes);
+}
+
+}  // namespace
+
+void RegisterMapDecodesPerRun() {
+    benchmark::RegisterBenchmark("map_decodes_per_run", MapDecodesPerRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace bench
+
+BENCHMARK(bench::MapDecode)->Name("map_decode")->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in build-bench/, starts an Xvfb of its own, runs every benchmark
+# and prints one table of the figures, with the budgets they are held to.
+#
+#   bash bench/run.sh
+#
+# PAIRS (first-frame pairs, default 20), RUNS (decode runs, default 60) and REPS
+# (repetitions of each in-process benchmark, default 3) change the counts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PAIRS=${PAIRS:-20}
+RUNS=${RUNS:-60}
+REPS=${REPS:-3}
+
+echo "Building in build-bench/ ..." >&2
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_BENCH=ON -DCLASSROOM_TESTS=OFF >/dev/null
+cmake --build build-bench -j2 >/dev/null
+bin=build-bench/bench
+logs=$(mktemp -d /tmp/classroom-bench-XXXXXX)
+
+# An X server of our own on a free display, for the first-frame runs.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+
+echo "In-process benchmarks (Qt offscreen) ..." >&2
+QT_QPA_PLATFORM=offscreen "$bin/classroom-bench" --benchmark_repetitions="$REPS" \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 >"$logs/in-process.txt" 2>"$logs/in-process.err"
+echo "The map's decode against djpeg ($RUNS runs each) ..." >&2
+"$bin/decode-vs-djpeg" build-bench/pictures/map.jpg "$bin/map-decode" "$RUNS" >"$logs/decode.txt"
+echo "First frame under Xvfb ($PAIRS pairs) ..." >&2
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/first-frame" "$PAIRS" build-bench/classroom-map "$bin/bare-window" \
+  >"$logs/first-frame.txt" 2>"$logs/first-frame.err"
+
+echo
+echo "Classroom Map benchmarks: $(nproc) cores, $(. /etc/os-release && echo "$PRETTY_NAME"),"\
+  "Qt $(qtpaths6 --qt-version 2>/dev/null || echo 6), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| benchmark | figure | budget | verdict |"
+echo "|---|---|---|---|"
+grep -h '^| ' "$logs/in-process.txt" "$logs/decode.txt" "$logs/first-frame.txt"
+echo
+echo "Raw output: $logs" >&2

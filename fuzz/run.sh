@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer,
+# LeakSanitizer on) in build-fuzz/ and runs each one, in turn, for a bounded time, starting
+# from the seed corpus the build writes. Any crash, sanitizer report, leak, input slower than
+# the timeout or memory blow-up fails the run; the input that caused it is kept in
+# build-fuzz/fuzz/artifacts/<target>/ for reproducing (run the target with that file).
+#
+#   bash fuzz/run.sh [seconds per target (default 60)] [target ...]
+#
+# The corpus each target grows is kept in build-fuzz/fuzz/corpus/<target>/, so later runs
+# go on from where earlier ones stopped. FUZZ_BUILD_DIR picks another build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds == 0)); then
+  echo "usage: bash fuzz/run.sh [seconds per target] [target ...]" >&2
+  exit 2
+fi
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+
+declare -A seeds=(
+  [bitmap-reader-fuzz]=bitmap
+  [strtoint-fuzz]=strtoint
+  [jpeg-image-fuzz]=jpeg
+  [description-parser-fuzz]=description
+)
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  targets=(bitmap-reader-fuzz strtoint-fuzz jpeg-image-fuzz description-parser-fuzz)
+fi
+for target in "${targets[@]}"; do
+  if [[ -z ${seeds[$target]:-} ]]; then
+    echo "fuzz/run.sh: no fuzz target $target (known: ${!seeds[*]})" >&2
+    exit 2
+  fi
+done
+
+echo "== Building the fuzz targets with clang in $build"
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCLASSROOM_FUZZ=ON -DCLASSROOM_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target fuzz-all
+
+failed=()
+for target in "${targets[@]}"; do
+  corpus=$build/fuzz/corpus/$target
+  artifacts=$build/fuzz/artifacts/$target
+  log=$build/fuzz/logs/$target.log
+  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
+  echo "== $target for ${seconds} s"
+  status=0
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$corpus" "$build/fuzz/seeds/${seeds[$target]}" >"$log" 2>&1 || status=$?
+  if ((status != 0)); then
+    echo "!! $target failed (exit status $status); the end of $log:"
+    tail -n 60 "$log"
+    failed+=("$target")
+  else
+    grep -E '^(Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || tail -n 5 "$log"
+  fi
+done
+
+if ((${#failed[@]} > 0)); then
+  echo "fuzz/run.sh: failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "== Every fuzz target ran ${seconds} s without a fault"

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Uses Classroom Map the way a screen reader user does, through AT-SPI: the program runs on
+# a private Xvfb with its own session bus and accessibility bus, and an AT-SPI client
+# (pyatspi) finds the four toolbar buttons by name, presses "新增" through its action,
+# answers the three prompts by typing, finds the new computer by its name with its place,
+# then carries it across the map and reads its new place.
+# Usage: accessibility-e2e.sh PROGRAM SAMPLE_ICON
+# Exits 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+if [ "${1:-}" != --inside ]; then
+  for tool in Xvfb dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
+    command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
+  done
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: no pyatspi"; exit 77; }
+  exec dbus-run-session -- bash "$0" --inside "$(realpath "$1")" "$(realpath "$2")"
+fi
+program=$2
+icon=$3
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and writes it to the given descriptor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -1 "$work/display")
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+pids+=($!)
+
+export XDG_DATA_HOME=$work/data
+install -D -m 644 "$icon" "$XDG_DATA_HOME/classroom-map/drives/d/Project/icon/AddPc.bmp"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.log" 2>&1 &
+pids+=($!)
+
+status=0
+timeout 120 /usr/bin/python3 - <<'EOF' || status=$?
+import subprocess, sys, time
+import pyatspi
+
+def wait_for(what, find, seconds=20):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.1)
+    sys.exit(f"FAIL: {what} never appeared")
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+def program():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == 'classroom-map':
+            return app
+
+def find(role, name):
+    app = program()
+    if app:
+        for node in walk(app):
+            if node.getRoleName() == role and node.name == name:
+                return node
+
+app = wait_for("the program", program)
+window = wait_for("the main window", lambda: next((w for w in program() if w.getRoleName() == 'frame'), None))
+print("main window:", window.name)
+if not window.name:
+    sys.exit("FAIL: the main window has no name")
+
+buttons = [n.name for n in walk(window) if n.getRoleName() == 'push button']
+print("buttons:", buttons)
+if buttons != ['新增', '移除', '全部重置', '儲存']:
+    sys.exit(f"FAIL: the toolbar buttons are {buttons}")
+images = [n for n in walk(window) if n.getRoleName() == 'image']
+def size(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (e.width, e.height)
+if (640, 430) not in [size(n) for n in images]:
+    sys.exit("FAIL: no 640x430 picture: the classroom map is not told")
+
+# "新增" through its press action, then the three prompts answered by typing.
+add = find('push button', '新增')
+action = add.queryAction()
+names = [action.getName(i) for i in range(action.nActions)]
+print("actions of 新增:", names)
+if not names:
+    sys.exit("FAIL: the Add button has no action")
+action.doAction(0)
+for caption, text in (('新增', 'PC01'), ('X', '120'), ('Y', '160')):
+    wait_for(f"the prompt '{caption}'",
+             lambda: next((w for w in program() if w.getRoleName() == 'dialog' and w.name == caption), None))
+    subprocess.run(['xdotool', 'key', 'ctrl+a'], check=True)
+    subprocess.run(['xdotool', 'type', text], check=True)
+    subprocess.run(['xdotool', 'key', 'Return'], check=True)
+
+computer = wait_for("the computer PC01", lambda: find('image', 'PC01'))
+print("computer:", computer.name, "|", computer.description)
+if computer.description != 'x 120, y 160':
+    sys.exit(f"FAIL: the new computer says it is at '{computer.description}'")
+wait_for("the name label PC01", lambda: find('label', 'PC01'))
+
+# Carried 40 right and 30 down with the mouse: the description follows.
+e = computer.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+x, y = e.x, e.y
+subprocess.run(['xdotool', 'mousemove', str(x + 10), str(y + 10), 'mousedown', '1',
+                'mousemove', str(x + 30), str(y + 25), 'mousemove', str(x + 50), str(y + 40), 'mouseup', '1'], check=True)
+wait_for("the new place of PC01", lambda: find('image', 'PC01').description == 'x 160, y 190' or None)
+print("moved:", find('image', 'PC01').description)
+EOF
+if [ "$status" -ne 0 ]; then
+  echo "program output:"; cat "$work/program.log"
+  exit 1
+fi
+echo "accessibility ok"

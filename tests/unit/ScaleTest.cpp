@@ -1,0 +1,197 @@
+// Ten thousand computers on one classroom map: each is added by a click on the Add button
+// with its three prompts answered, then each is dragged once, with no error and no
+// computer lost.
+// The memory each computer costs is measured and printed: every icon keeps its own copy of
+// the icon file's picture, and a computer should cost little more than that.
+//
+// SCALE_COMPUTERS sets how many computers are added (default 10000).
+#include <malloc.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+
+#include "Application.h"
+#include "ProgramFixture.h"
+
+#ifndef __has_feature
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+#define CLASSROOM_ASAN 1
+#else
+#define CLASSROOM_ASAN 0
+#endif
+
+namespace classroom_test {
+namespace {
+
+long EnvNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return (*end == '\0' && value > 0) ? value : fallback;
+}
+
+// Resident memory of the process, from /proc/self/statm.
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Bytes of the heap in use: what the program holds, whatever the allocator keeps around.
+long HeapInUse() { return static_cast<long>(mallinfo2().uordblks); }
+
+// Answers each prompt the moment its event loop starts, where the fixture's driver polls
+// every millisecond: ten thousand adds ask thirty thousand questions. Texts are put in
+// the edit box whole and confirmed with OK; an error display is written down and closed.
+class FastAnswers : public QObject {
+public:
+    FastAnswers() { qApp->installEventFilter(this); }
+    ~FastAnswers() override { qApp->removeEventFilter(this); }
+
+    void Queue(std::vector<std::string> texts) { FTexts.insert(FTexts.end(), texts.begin(), texts.end()); }
+    std::size_t Left() const { return FTexts.size(); }
+    std::vector<std::string> Captions;
+    std::vector<std::string> Errors;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* box = static_cast<QWidget*>(watched);
+        if (box->objectName() == QLatin1String("InputBox")) {
+            Captions.push_back(box->windowTitle().toStdString());
+            // Queued: the box's own event loop has not started yet while it is being shown.
+            QTimer::singleShot(0, box, [this, box] { Answer(box); });
+        } else if (box->objectName() == QLatin1String("ErrorDisplay")) {
+            Errors.push_back(static_cast<QMessageBox*>(box)->text().toStdString());
+            QTimer::singleShot(0, box, [box] { box->close(); });
+        }
+        return false;
+    }
+
+private:
+    void Answer(QWidget* box) {
+        auto* dialog = static_cast<QDialog*>(box);
+        if (FTexts.empty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>()->setText(QString::fromStdString(FTexts.front()));
+        FTexts.pop_front();
+        dialog->accept();
+    }
+
+    std::deque<std::string> FTexts;
+};
+
+class TenThousandComputers : public ProgramTest {
+protected:
+    // Clicks Add and answers its prompts with the name and the place.
+    Computer Add(FastAnswers& answers, const std::string& name, QPoint at) {
+        answers.Captions.clear();
+        answers.Queue({name, std::to_string(at.x()), std::to_string(at.y())});
+        Click(At(Form1->SpeedButton1, 36, 30));
+        EXPECT_EQ(answers.Captions, (std::vector<std::string>{"新增", "X", "Y"})) << name;
+        EXPECT_EQ(answers.Left(), 0u) << name;
+        return Find(name);
+    }
+};
+
+TEST_F(TenThousandComputers, AreAddedAndEachDraggedOnce) {
+    const int count = static_cast<int>(EnvNumber("SCALE_COMPUTERS", 10000));
+    Dialogs.reset();  // the fast answers take the prompts instead
+    FastAnswers answers;
+    // The icon the program installs for users, drawn by the build: 32 x 32, 24 bits a pixel.
+    QFile sample(QStringLiteral(CLASSROOM_PICTURE_DIR "/AddPc.bmp"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray icon = sample.readAll();
+    WriteIconFile(Bytes(icon.begin(), icon.end()));
+
+    // Computer i has a cell of its own on a grid 100 cells wide, most of it far beyond the
+    // window, room enough for its icon and its label moved a little within it.
+    auto placeOf = [](int i) { return QPoint(i % 100 * 48, 90 + i / 100 * 56); };
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<Computer> computers;
+    computers.reserve(static_cast<std::size_t>(count));
+    long heapBefore = 0, residentBefore = 0;
+    // The first few adds load the prompt's fonts and the like; memory is measured after them.
+    constexpr int kWarmUp = 20;
+    for (int i = 0; i < count; ++i) {
+        if (i == std::min(kWarmUp, count - 1)) {
+            Application->ProcessMessages();
+            heapBefore = HeapInUse();
+            residentBefore = ResidentBytes();
+        }
+        const Computer c = Add(answers, "PC" + std::to_string(i), placeOf(i));
+        ASSERT_NE(c.icon, nullptr) << "computer " << i << ": " << (answers.Errors.empty() ? "" : answers.Errors[0]);
+        ASSERT_EQ(c.icon->Left(), placeOf(i).x());
+        ASSERT_EQ(c.icon->Top(), placeOf(i).y());
+        ASSERT_EQ(c.icon->Picture()->Width(), 32);
+        computers.push_back(c);
+    }
+    Application->ProcessMessages();
+    const long measured = count - std::min(kWarmUp, count - 1);
+    const long heapPerComputer = (HeapInUse() - heapBefore) / measured;
+    const long residentPerComputer = (ResidentBytes() - residentBefore) / measured;
+    const auto added = std::chrono::steady_clock::now();
+    std::cout << "[ scale    ] " << count << " computers added in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(added - started).count() << " ms: " << heapPerComputer << " bytes of heap and "
+              << residentPerComputer << " bytes resident each" << (CLASSROOM_ASAN ? " (AddressSanitizer build)" : "")
+              << "\n";
+    ASSERT_EQ(Computers().size(), static_cast<std::size_t>(count));
+
+    // Each computer is carried far away and back, and put down a little lower right in its
+    // own cell.
+    const QPoint step(5, 5);
+    for (int i = 0; i < count; ++i) {
+        const Computer& c = computers[static_cast<std::size_t>(i)];
+        const QPoint grab = At(c.icon, 16, 16);
+        Press(grab, Qt::LeftButton);
+        ASSERT_TRUE(Dragging) << "computer " << i << " was not picked up";
+        ASSERT_EQ(c.icon->Parent(), Form1->DragPanel) << "computer " << i;
+        Move(grab + QPoint(700, -400));
+        Move(grab + step);
+        Release(grab + step, Qt::LeftButton);
+        const QPoint expected = placeOf(i) + step;
+        ASSERT_EQ(c.icon->Parent(), Form1) << "computer " << i;
+        ASSERT_EQ(c.icon->Left(), expected.x()) << "computer " << i;
+        ASSERT_EQ(c.icon->Top(), expected.y()) << "computer " << i;
+        ASSERT_EQ(c.label->Parent(), Form1) << "computer " << i;
+        ASSERT_EQ(c.label->Left(), expected.x()) << "computer " << i;
+        ASSERT_EQ(c.label->Top(), expected.y() + 32) << "computer " << i;
+        if (i % 500 == 0) Application->ProcessMessages();  // the map repaints now and then
+    }
+    std::cout << "[ scale    ] each dragged once in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - added).count()
+              << " ms\n";
+    EXPECT_FALSE(Form1->DragPanel->Visible());
+    EXPECT_EQ(Form1->DragPanel->ControlCount(), 0);
+    EXPECT_EQ(Computers().size(), static_cast<std::size_t>(count));
+    EXPECT_TRUE(answers.Errors.empty()) << answers.Errors.front();
+
+#if !CLASSROOM_ASAN
+    // The icon's pixels are 4 KiB, and 16 KiB more for its drawing at twice the size, which
+    // an icon file equal to the sample the program carries gets. The controls, their names
+    // and handlers fit in what is left; a copy of anything bigger kept per computer (the
+    // map alone is a megabyte) does not.
+    EXPECT_LT(heapPerComputer, 32 * 1024);
+#endif
+}
+
+}  // namespace
+}  // namespace classroom_test

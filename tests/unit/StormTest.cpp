@@ -1,0 +1,387 @@
+// Random storms of mouse input over a classroom map holding up to 200 computers: presses,
+// moves and releases of every button, double clicks, wheel turns, moves far outside the
+// window and to the extreme coordinates +-(2^31 - 1), interleaved with adds answered at
+// random (valid and invalid names and numbers, Cancel, Esc). After every event no computer
+// is lost: each icon lies at rest on the main window with its label right under it, or is
+// the one the left button carries in the drag frame; the frame is hidden and empty
+// whenever no left drag is in progress. At the end the program still answers: an add
+// places a computer and a drag moves it.
+//
+// STORM_EVENTS sets the number of mouse events (default 20000; the full run is
+// STORM_EVENTS=1000000) and STORM_SEED the seed. A failure names the seed, the event
+// and the last events before it.
+#include <QApplication>
+#include <QWheelEvent>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "Application.h"
+#include "ProgramFixture.h"
+
+namespace classroom_test {
+namespace {
+
+// The random adds stop one short of 200: a stray click on Add may make one more.
+constexpr std::size_t kMaxComputers = 199;
+
+long EnvNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return (*end == '\0' && value > 0) ? value : fallback;
+}
+
+std::string ToString(QPoint p) {
+    std::ostringstream text;
+    text << "(" << p.x() << "," << p.y() << ")";
+    return text.str();
+}
+
+const char* ButtonName(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return "left";
+    case Qt::RightButton: return "right";
+    case Qt::MiddleButton: return "middle";
+    default: return "?";
+    }
+}
+
+// A label belongs right under its icon, in the icon's column. Coordinates end at +-(2^31 - 1):
+// a computer put within 32 pixels of the end has its label squeezed against it, and
+// scrolling moves icon and label alike, each stopping at the end it meets. So where the
+// coordinates run out the label may sit less than 32 pixels under its icon's top, never
+// above it; within a billion pixels of the window it is exactly 32 under it.
+bool LabelUnderIcon(const TControl* icon, const TControl* label) {
+    constexpr int kFarOut = 1 << 30;
+    if (label->Left() != icon->Left()) return false;
+    const long long gap = static_cast<long long>(label->Top()) - icon->Top();
+    const bool nearTheEnds = label->Top() > INT_MAX - kFarOut || icon->Top() < INT_MIN + kFarOut;
+    return nearTheEnds ? gap >= 0 && gap <= icon->Height() : gap == icon->Height();
+}
+
+struct Tracked {
+    std::string name;
+    Computer c;
+};
+
+// The first way the window breaks the rules after an event, or "" while it keeps them.
+std::string Broken(const std::vector<Tracked>& computers, int baseComponents, Qt::MouseButtons held) {
+    std::ostringstream why;
+    // A computer that vanished or a half-made one shows in the count first, before any
+    // pointer to a lost computer is followed.
+    const int expected = baseComponents + 2 * static_cast<int>(computers.size());
+    if (Form1->ComponentCount() != expected) {
+        why << "the form owns " << Form1->ComponentCount() << " components, expected " << expected;
+        return why.str();
+    }
+    TPanel* frame = Form1->DragPanel;
+    const Tracked* carried = nullptr;
+    for (const Tracked& t : computers) {
+        const TImage* icon = t.c.icon;
+        const TLabel* label = t.c.label;
+        if (icon->Name() != t.name || label->Caption() != t.name) return "computer " + t.name + " was renamed";
+        if (!icon->Visible() || !label->Visible()) return "computer " + t.name + " is hidden";
+        if (icon->Width() != 32 || icon->Height() != 32) return "computer " + t.name + " is not 32 x 32";
+        if (icon->Parent() == frame) {
+            if (carried) return "two computers are carried: " + carried->name + " and " + t.name;
+            carried = &t;
+            if (label->Parent() != frame) return "computer " + t.name + " is carried without its label";
+            if (icon->Left() != 2 || icon->Top() != 2 || label->Left() != 2 || label->Top() != 34)
+                return "computer " + t.name + " is out of place in the frame";
+            continue;
+        }
+        if (icon->Parent() != Form1 || label->Parent() != Form1)
+            return "computer " + t.name + " is neither on the window nor in the frame";
+        if (!LabelUnderIcon(icon, label)) {
+            why << "the label of " << t.name << " is at " << label->Left() << "," << label->Top() << ", its icon at "
+                << icon->Left() << "," << icon->Top();
+            return why.str();
+        }
+    }
+    if (Dragging) {
+        if (!carried) return "a drag is in progress with no computer in the frame";
+        if (!(held & Qt::LeftButton)) return "a drag is in progress with the left button up";
+        if (!frame->Visible() || frame->ControlCount() != 2) return "the frame of the drag is hidden or holds more";
+    } else {
+        if (carried) return "computer " + carried->name + " is in the frame with no drag in progress";
+        if (frame->Visible()) return "the frame shows with no drag in progress";
+        if (frame->ControlCount() != 0) return "the frame holds controls with no drag in progress";
+    }
+    return {};
+}
+
+// One prompt's answer and, for the coordinates, the value it must give.
+struct NumberAnswer {
+    Answer answer;
+    bool valid;
+    int value;
+};
+
+NumberAnswer Number(std::mt19937& rng) {
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    switch (uniform(0, 19)) {
+    case 0: return {Ok("2147483647"), true, INT_MAX};
+    case 1: return {Ok("-2147483647"), true, -INT_MAX};
+    case 2: return {Ok("-2147483648"), true, INT_MIN};
+    case 3: return {Ok("$7FFFFFFF"), true, INT_MAX};
+    case 4: return {Ok("0x10"), true, 16};
+    case 5: return {Ok("  +42"), true, 42};
+    case 6: return {kCancel, true, 75};  // the default stays
+    case 7: return {kEsc, true, 75};
+    case 8: return {Ok(""), false, 0};
+    case 9: return {Ok("12a"), false, 0};
+    case 10: return {Ok("2147483648"), false, 0};
+    case 11: return {Ok("4 2"), false, 0};
+    case 12: return {Ok("\xEF\xBC\x91\xEF\xBC\x92"), false, 0};  // full-width digits
+    default: {
+        const int v = uniform(-50, 700);
+        return {Ok(std::to_string(v)), true, v};
+    }
+    }
+}
+
+class MouseStorm : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        FBaseComponents = Form1->ComponentCount();
+    }
+
+    // Runs one add with random answers and checks its outcome against the answers given:
+    // a computer where the answers put it, or one error and the window as it was.
+    std::string RandomAdd(std::mt19937& rng, int& serial) {
+        auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const bool room = FComputers.size() < kMaxComputers;
+        std::string name;
+        Answer nameAnswer;
+        bool nameOk = false;
+        const int kind = uniform(0, 9);
+        if (room && kind <= 4) {
+            name = (kind % 2 ? "PC" : "Desk_") + std::to_string(++serial);
+            nameAnswer = Ok(name);
+            nameOk = true;
+        } else if (kind <= 6 && !FComputers.empty()) {
+            // A name in use, in other case, or the name of a label.
+            const Tracked& other = FComputers[static_cast<std::size_t>(uniform(0, static_cast<int>(FComputers.size()) - 1))];
+            std::string taken = kind == 5 ? other.name + "Label" : other.name;
+            for (char& ch : taken) ch = static_cast<char>(uniform(0, 1) ? std::toupper(ch) : std::tolower(ch));
+            nameAnswer = Ok(taken);
+        } else if (kind == 7 && room) {
+            // No name: allowed once, as the label takes the name "Label".
+            nameAnswer = uniform(0, 1) ? kCancel : Ok("");
+            nameOk = Form1->FindComponent("Label") == nullptr;
+        } else {
+            static const char* const kBad[] = {"1PC", "P C", "\xE9\x9B\xBB\xE8\x85\xA6", "PC-1", " ", "PC."};
+            nameAnswer = Ok(kBad[uniform(0, 5)]);
+        }
+        const NumberAnswer x = Number(rng), y = Number(rng);
+        const bool succeeds = nameOk && x.valid && y.valid;
+
+        const std::vector<const TComponent*> before = ComponentIdentities();
+        const DialogLog log = Add({nameAnswer, x.answer, y.answer});
+        std::ostringstream why;
+        for (const std::string& p : log.problems) why << "prompt trouble: " << p << "; ";
+        if (log.prompts.empty()) why << "the add command did not start; ";
+        if (!why.str().empty()) return why.str();
+        if (!succeeds) {
+            if (log.errors.size() != 1) why << "a failing add showed " << log.errors.size() << " errors";
+            else if (ComponentIdentities() != before) why << "a failed add left something behind: " << log.errors[0].text;
+            return why.str();
+        }
+        if (!log.errors.empty()) return "the add of '" + name + "' failed: " + log.errors[0].text;
+        const std::vector<Computer> all = Computers();
+        const Computer made = all.empty() ? Computer{} : all.back();
+        if (!made.icon || !made.label || made.icon->Name() != name) return "the add of '" + name + "' made no computer";
+        if (made.icon->Left() != x.value || made.icon->Top() != y.value) {
+            why << "computer '" << name << "' is at " << made.icon->Left() << "," << made.icon->Top() << ", not at "
+                << x.value << "," << y.value;
+            return why.str();
+        }
+        FComputers.push_back({name, made});
+        return {};
+    }
+
+    // The storm clicks the toolbar too, so now and then it starts the Add command itself.
+    // The driver answers those prompts with Cancel: no name, and X and Y at their default
+    // 75. That gives a computer without a name while the name "Label" of its label is free,
+    // else one error and the window as it was.
+    std::string StrayAdd(int& componentsBefore) {
+        const DialogLog log = Dialogs->Take();
+        const int componentsNow = Form1->ComponentCount();
+        const int before = componentsBefore;
+        componentsBefore = componentsNow;
+        if (log.prompts.empty() && log.errors.empty() && log.problems.empty()) return {};
+        for (const std::string& p : log.problems)
+            if (p.rfind("unexpected prompt", 0) != 0) return "prompt trouble: " + p;
+        if (log.prompts.size() != 3) return "a stray add asked " + std::to_string(log.prompts.size()) + " questions";
+        if (!log.errors.empty()) {
+            if (log.errors.size() != 1 || componentsNow != before)
+                return "a stray add failed and left the window changed: " + log.errors[0].text;
+            return {};
+        }
+        const std::vector<Computer> all = Computers();
+        if (all.empty() || all.back().icon->Name() != "" || !all.back().label)
+            return "a stray add made no computer without a name";
+        const Computer made = all.back();
+        if (made.icon->Left() != 75 || made.icon->Top() != 75) return "a stray add put its computer off 75,75";
+        FComputers.push_back({"", made});
+        ++FStrayAdds;
+        return {};
+    }
+
+    void Wheel(QPoint p, int delta, bool shift) {
+        QWidget* host = Host();
+        QWheelEvent event(QPointF(p), host->mapToGlobal(QPointF(p)), QPoint(), QPoint(0, delta), Held(),
+                          shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(host, &event);
+    }
+
+    std::vector<Tracked> FComputers;
+    int FBaseComponents = 0;
+    int FStrayAdds = 0;
+};
+
+TEST_F(MouseStorm, NoComputerIsLostWhateverTheMouseDoes) {
+    const long events = EnvNumber("STORM_EVENTS", 20000);
+    const long seed = EnvNumber("STORM_SEED", 20240612);
+    std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto chance = [&](int percent) { return uniform(1, 100) <= percent; };
+
+    int serial = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "Start" + std::to_string(i);
+        const Computer c = AddComputer(name, uniform(0, 600), uniform(80, 470));
+        ASSERT_NE(c.icon, nullptr);
+        FComputers.push_back({name, c});
+    }
+
+    auto somewhere = [&]() -> QPoint {
+        switch (uniform(0, 9)) {
+        case 0: return {uniform(-100000, 100000), uniform(-100000, 100000)};  // far outside
+        case 1: {  // the extreme coordinates, on either axis or both
+            const int extremes[] = {INT_MAX, -INT_MAX, uniform(-50, 700)};
+            return {extremes[uniform(0, 2)], extremes[uniform(0, 1)]};
+        }
+        default: return {uniform(-50, 700), uniform(-50, 600)};
+        }
+    };
+    auto onAComputer = [&]() -> QPoint {
+        const Tracked& t = FComputers[static_cast<std::size_t>(uniform(0, static_cast<int>(FComputers.size()) - 1))];
+        return At(t.c.icon, uniform(0, 31), uniform(0, 31));
+    };
+    auto anyButton = [&] {
+        const int r = uniform(1, 10);
+        return r <= 6 ? Qt::LeftButton : r <= 8 ? Qt::RightButton : Qt::MiddleButton;
+    };
+
+    QPoint pointer(320, 300);
+    std::deque<std::string> recent;  // what led to a failure
+    long sent = 0, adds = 0;
+    std::string broken;
+    int components = Form1->ComponentCount();
+    long drags = 0;
+    bool wasDragging = false;
+    auto after = [&](const std::string& what) {
+        recent.push_back(what);
+        if (recent.size() > 12) recent.pop_front();
+        drags += Dragging && !wasDragging;
+        wasDragging = Dragging;
+        broken = StrayAdd(components);
+        if (broken.empty()) broken = Broken(FComputers, FBaseComponents, Held());
+        return broken.empty();
+    };
+    auto press = [&](QPoint p, Qt::MouseButton b, bool doubleClick) {
+        pointer = p;
+        ++sent;
+        doubleClick ? DoubleClickPress(p, b) : Press(p, b);
+        return after(std::string(doubleClick ? "double-click " : "press ") + ButtonName(b) + " at " + ToString(p));
+    };
+    auto release = [&](QPoint p, Qt::MouseButton b) {
+        pointer = p;
+        ++sent;
+        Release(p, b);
+        return after(std::string("release ") + ButtonName(b) + " at " + ToString(p));
+    };
+
+    bool ok = true;
+    while (ok && sent < events) {
+        const int kind = uniform(1, 100);
+        if (kind <= 40) {
+            const QPoint p = chance(80) ? pointer + QPoint(uniform(-40, 40), uniform(-40, 40)) : somewhere();
+            pointer = p;
+            ++sent;
+            Move(p);
+            ok = after("move to " + ToString(p));
+        } else if (kind <= 60) {
+            const Qt::MouseButton b = anyButton();
+            if (Held() & b)
+                ok = release(chance(70) ? pointer : somewhere(), b);
+            else
+                ok = press(chance(60) ? onAComputer() : somewhere(), b, false);
+        } else if (kind <= 82) {
+            // Let go of a button held, wherever the pointer is; now and then of one that is
+            // not held, as after a grab the window system ended.
+            const Qt::MouseButton b = anyButton();
+            if ((Held() & b) || chance(10)) ok = release(chance(80) ? pointer : somewhere(), b);
+        } else if (kind <= 92) {
+            const Qt::MouseButton b = anyButton();
+            if (Held() & b) continue;
+            const QPoint p = chance(70) ? onAComputer() : somewhere();
+            ok = press(p, b, false) && release(p, b) && press(p, b, true) && release(p, b);
+        } else if (kind <= 95) {
+            ++sent;
+            const int delta = uniform(-3, 3) * 120;
+            const bool shift = chance(30);
+            Wheel(pointer, delta, shift);
+            ok = after("wheel " + std::to_string(delta) + (shift ? " with shift" : "") + " at " + ToString(pointer));
+        } else if (kind <= 98) {
+            // Posted work runs: the scroll range follows the computers, and the map repaints.
+            Application->ProcessMessages();
+            ok = after("pending work done");
+        } else if (!Held()) {
+            ++adds;
+            const std::string trouble = RandomAdd(rng, serial);
+            components = Form1->ComponentCount();
+            ok = trouble.empty() && after("add number " + std::to_string(adds));
+            if (!trouble.empty()) broken = trouble;
+        }
+    }
+    if (!ok) {
+        std::string history;
+        for (const std::string& r : recent) history += "\n  " + r;
+        FAIL() << "seed " << seed << ", after event " << sent << ": " << broken << "\nlast events:" << history;
+    }
+    std::cout << "[ storm    ] " << sent << " mouse events, " << drags << " drags, " << adds << " adds and "
+              << FStrayAdds << " by clicks of the storm, " << FComputers.size() << " computers, seed " << seed << "\n";
+
+    // Letting go of every button leaves every computer at rest.
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        if (Held() & b) {
+            ASSERT_TRUE(release(pointer, b)) << broken;
+        }
+    }
+    EXPECT_FALSE(Dragging);
+
+    // The program still answers: an add places a computer, and a drag carries it.
+    const Computer last = AddComputer("AfterTheStorm", 100, 300);
+    ASSERT_NE(last.icon, nullptr);
+    FComputers.push_back({"AfterTheStorm", last});
+    const QPoint grab = At(last.icon, 16, 16);
+    Press(grab, Qt::LeftButton);
+    Move(grab + QPoint(25, 40));
+    Release(grab + QPoint(25, 40), Qt::LeftButton);
+    EXPECT_EQ(last.icon->Parent(), Form1);
+    EXPECT_EQ(last.icon->Left(), 125);
+    EXPECT_EQ(last.icon->Top(), 340);
+    EXPECT_EQ(Broken(FComputers, FBaseComponents, Held()), "");
+}
+
+}  // namespace
+}  // namespace classroom_test

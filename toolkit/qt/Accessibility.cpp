@@ -1,0 +1,231 @@
+#include "Accessibility.h"
+
+#include <QAccessible>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "Application.h"
+#include "Backend.h"
+#include "Form.h"
+#include "HostWindow.h"
+#include "Image.h"
+#include "Label.h"
+#include "Panel.h"
+#include "QtSupport.h"
+#include "SpeedButton.h"
+#include "ToolBar.h"
+
+namespace {
+
+class TControlAccessible;
+
+// Each control a screen reader has asked about keeps one interface, registered with Qt,
+// for as long as the control lives.
+std::map<const TControl*, QAccessible::Id> gIds;
+
+// The children of a windowed control in the order they are drawn, bottom first.
+std::vector<TControl*> ChildrenOf(const TWinControl& w) {
+    std::vector<TControl*> children(w.DrawnControls().begin(), w.DrawnControls().end());
+    children.insert(children.end(), w.WindowedControls().begin(), w.WindowedControls().end());
+    return children;
+}
+
+QWidget* HostOf(const TControl& c) {
+    TForm* form = c.ParentForm();
+    return form ? dynamic_cast<QWidget*>(form->Host()) : nullptr;
+}
+
+QAccessibleInterface* InterfaceOf(TControl* c);
+
+// The topmost child of `w` under the screen point (x, y), drawn controls after windowed
+// ones as the mouse finds them.
+QAccessibleInterface* ChildAt(const TWinControl& w, int x, int y) {
+    const std::vector<TControl*> children = ChildrenOf(w);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QAccessibleInterface* child = InterfaceOf(*it);
+        if ((*it)->Showing() && child->rect().contains(x, y)) return child;
+    }
+    return nullptr;
+}
+
+class TControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    explicit TControlAccessible(TControl* control) : FControl(control) {}
+    // The control is going: nothing may reach it through this interface any more.
+    void Forget() { FControl = nullptr; }
+
+    bool isValid() const override { return FControl != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        QWidget* host = FControl ? HostOf(*FControl) : nullptr;
+        return host ? host->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return FControl ? InterfaceOf(FControl->Parent()) : nullptr; }
+    int childCount() const override { return Windowed() ? static_cast<int>(ChildrenOf(*Windowed()).size()) : 0; }
+    QAccessibleInterface* child(int index) const override {
+        if (!Windowed()) return nullptr;
+        const std::vector<TControl*> children = ChildrenOf(*Windowed());
+        return index >= 0 && index < static_cast<int>(children.size()) ? InterfaceOf(children[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (this->child(i) == child) return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override { return Windowed() ? ChildAt(*Windowed(), x, y) : nullptr; }
+
+    // A control is named by its caption, else by its component name (a computer's icon by
+    // the computer's name). Drawn controls tell where they stand in the window.
+    QString text(QAccessible::Text t) const override {
+        if (!FControl) return {};
+        if (t == QAccessible::Name) return ToQString(FControl->Caption().empty() ? FControl->Name() : FControl->Caption());
+        if (t == QAccessible::Description && !FControl->IsWindowed() && !IsButton()) {
+            const TPoint at = FControl->OriginInForm();
+            return QStringLiteral("x %1, y %2").arg(at.X).arg(at.Y);
+        }
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        QWidget* host = FControl ? HostOf(*FControl) : nullptr;
+        if (!host) return {};
+        const TPoint at = FControl->OriginInForm();
+        return {host->mapToGlobal(QPoint(at.X, at.Y)), QSize(FControl->Width(), FControl->Height())};
+    }
+    QAccessible::Role role() const override {
+        if (IsButton()) return QAccessible::Button;
+        if (dynamic_cast<TImage*>(FControl)) return QAccessible::Graphic;
+        if (dynamic_cast<TLabel*>(FControl)) return QAccessible::StaticText;
+        if (dynamic_cast<TToolBar*>(FControl)) return QAccessible::ToolBar;
+        if (dynamic_cast<TPanel*>(FControl)) return QAccessible::Pane;
+        return QAccessible::Client;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!FControl) return s;
+        s.invisible = !FControl->Showing();
+        s.disabled = !FControl->Enabled();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface && IsButton() ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    // A button's press: a click, made once the screen reader's request has been answered,
+    // since the click may open prompts that wait for the user.
+    QStringList actionNames() const override { return IsButton() ? QStringList{pressAction()} : QStringList{}; }
+    void doAction(const QString& name) override {
+        if (name != pressAction() || !IsButton()) return;
+        TControl* button = FControl;
+        Backend::Post([button] {
+            if (gIds.count(button) && button->Enabled()) button->Click();
+        });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    bool IsButton() const { return dynamic_cast<TSpeedButton*>(FControl) != nullptr; }
+    TWinControl* Windowed() const { return FControl && FControl->IsWindowed() ? static_cast<TWinControl*>(FControl) : nullptr; }
+
+    TControl* FControl;
+};
+
+// At the program's end Qt's interface cache goes before the forms do: the interfaces are
+// forgotten first, so that no control's destruction reaches the cache.
+void ForgetAll() {
+    for (auto& [control, id] : gIds)
+        if (auto* iface = static_cast<TControlAccessible*>(QAccessible::accessibleInterface(id))) iface->Forget();
+    gIds.clear();
+}
+
+QAccessibleInterface* InterfaceOf(TControl* c) {
+    if (!c) return nullptr;
+    if (auto* form = dynamic_cast<TForm*>(c)) return QAccessible::queryAccessibleInterface(dynamic_cast<QWidget*>(form->Host()));
+    if (auto it = gIds.find(c); it != gIds.end()) return QAccessible::accessibleInterface(it->second);
+    auto* iface = new TControlAccessible(c);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(iface);
+    // Registered now that Qt's cache exists, so that it runs before the cache's end.
+    static const bool forgetAtExit = std::atexit(ForgetAll) == 0;
+    (void)forgetAtExit;
+    gIds[c] = id;
+    return iface;
+}
+
+QAccessibleInterface* HostFactory(const QString&, QObject* object) {
+    auto* host = dynamic_cast<THostWidget*>(object);
+    return host ? new THostAccessible(host, host->Form()) : nullptr;
+}
+
+void Notify(QAccessibleInterface* iface, QAccessible::Event event) {
+    QAccessibleEvent e(iface, event);
+    QAccessible::updateAccessibility(&e);
+}
+
+}  // namespace
+
+THostAccessible::THostAccessible(QWidget* host, TForm& form) : QAccessibleWidget(host, QAccessible::Window), FForm(form) {}
+
+QString THostAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name)
+        return ToQString(FForm.Caption().empty() && Application ? Application->Title() : FForm.Caption());
+    return QAccessibleWidget::text(t);
+}
+
+int THostAccessible::childCount() const {
+    return static_cast<int>(ChildrenOf(FForm).size()) + QAccessibleWidget::childCount();
+}
+
+QAccessibleInterface* THostAccessible::child(int index) const {
+    const std::vector<TControl*> controls = ChildrenOf(FForm);
+    const int own = static_cast<int>(controls.size());
+    if (index < 0) return nullptr;
+    return index < own ? InterfaceOf(controls[index]) : QAccessibleWidget::child(index - own);
+}
+
+int THostAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    const std::vector<TControl*> controls = ChildrenOf(FForm);
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (InterfaceOf(controls[i]) == child) return static_cast<int>(i);
+    const int widget = QAccessibleWidget::indexOfChild(child);
+    return widget < 0 ? -1 : widget + static_cast<int>(controls.size());
+}
+
+QAccessibleInterface* THostAccessible::childAt(int x, int y) const {
+    if (QAccessibleInterface* control = ChildAt(FForm, x, y)) return control;
+    return QAccessibleWidget::childAt(x, y);
+}
+
+void InstallAccessibility() { QAccessible::installFactory(HostFactory); }
+
+namespace Backend {
+
+void ControlChanged(TControl& control, TControlChange change) {
+    if (change == TControlChange::Destroyed) {
+        auto it = gIds.find(&control);
+        if (it == gIds.end()) return;
+        auto* iface = static_cast<TControlAccessible*>(QAccessible::accessibleInterface(it->second));
+        if (iface && QAccessible::isActive() && control.ParentForm()) Notify(iface, QAccessible::ObjectDestroyed);
+        if (iface) iface->Forget();
+        QAccessible::deleteAccessibleInterface(it->second);
+        gIds.erase(it);
+        return;
+    }
+    // Nothing to tell while no screen reader listens, nor about a control off any window.
+    if (!QAccessible::isActive() || dynamic_cast<TForm*>(&control) || !control.ParentForm()) return;
+    QAccessibleInterface* iface = InterfaceOf(&control);
+    switch (change) {
+    case TControlChange::Parent: Notify(iface, QAccessible::ObjectCreated); break;
+    case TControlChange::Visible: Notify(iface, control.Visible() ? QAccessible::ObjectShow : QAccessible::ObjectHide); break;
+    case TControlChange::Bounds:
+        Notify(iface, QAccessible::LocationChanged);
+        Notify(iface, QAccessible::DescriptionChanged);
+        break;
+    case TControlChange::Text: Notify(iface, QAccessible::NameChanged); break;
+    case TControlChange::Destroyed: break;
+    }
+}
+
+}  // namespace Backend

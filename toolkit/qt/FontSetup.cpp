@@ -1,0 +1,68 @@
+#include "FontSetup.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QLibrary>
+
+// Left to itself, fontconfig reads the system's whole configuration (some forty files)
+// and the cache of every font folder the first time the program measures a text, and it
+// keeps all of that in memory: the most of what once separated this program's first
+// frame from a bare Qt window's, in time and in peak memory. The texts need two fonts.
+//
+// fontconfig is reached through QLibrary: it is the copy Qt's own font database is
+// already using, and the toolkit needs no link of its own against it.
+
+namespace {
+
+const char kChineseFolder[] = "/usr/share/fonts/truetype/wqy";
+const char kChineseFile[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+const char kLatinFolder[] = "/usr/share/fonts/truetype/dejavu";
+const char kLatinFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The folders, the caches the system keeps of them (and a per-user one should those be
+// missing), the generic families Qt asks for, and the rendering settings Debian's own
+// configuration gives by default.
+QByteArray Configuration(bool withLatin) {
+    QByteArray folders = QByteArray("<dir>") + kChineseFolder + "</dir>";
+    if (withLatin) folders += QByteArray("<dir>") + kLatinFolder + "</dir>";
+    auto alias = [](const char* generic, const char* latin) {
+        return QByteArray("<alias><family>") + generic + "</family><prefer><family>" + latin +
+               "</family><family>WenQuanYi Micro Hei</family></prefer></alias>";
+    };
+    return QByteArray(R"(<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>)") +
+           folders + R"(<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix="xdg">fontconfig</cachedir>)" +
+           alias("sans-serif", "DejaVu Sans") + alias("Sans Serif", "DejaVu Sans") + alias("serif", "DejaVu Serif") +
+           alias("monospace", "DejaVu Sans Mono") +
+           R"(<match target="font"><edit name="antialias" mode="assign"><bool>true</bool></edit>)"
+           R"(<edit name="hinting" mode="assign"><bool>true</bool></edit>)"
+           R"(<edit name="hintstyle" mode="assign"><const>hintslight</const></edit>)"
+           R"(<edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit></match></fontconfig>)";
+}
+
+}  // namespace
+
+void PinFontFiles() {
+    if (qEnvironmentVariableIsSet("FONTCONFIG_FILE") || qEnvironmentVariableIsSet("FONTCONFIG_PATH")) return;
+    if (!QFile::exists(QString::fromLatin1(kChineseFile))) return;
+
+    QLibrary fontconfig(QStringLiteral("fontconfig"), 1);
+    using Create = void* (*)();
+    using ParseFromMemory = int (*)(void*, const unsigned char*, int);
+    using WithConfig = int (*)(void*);
+    using Destroy = void (*)(void*);
+    const auto create = reinterpret_cast<Create>(fontconfig.resolve("FcConfigCreate"));
+    const auto parse = reinterpret_cast<ParseFromMemory>(fontconfig.resolve("FcConfigParseAndLoadFromMemory"));
+    const auto build = reinterpret_cast<WithConfig>(fontconfig.resolve("FcConfigBuildFonts"));
+    const auto setCurrent = reinterpret_cast<WithConfig>(fontconfig.resolve("FcConfigSetCurrent"));
+    const auto destroy = reinterpret_cast<Destroy>(fontconfig.resolve("FcConfigDestroy"));
+    if (!create || !parse || !build || !setCurrent || !destroy) return;
+
+    void* config = create();
+    if (!config) return;
+    const QByteArray xml = Configuration(QFile::exists(QString::fromLatin1(kLatinFile)));
+    // Once current, the configuration stays for the whole run of the program.
+    if (parse(config, reinterpret_cast<const unsigned char*>(xml.constData()), 1) && build(config) &&
+        setCurrent(config))
+        return;
+    destroy(config);
+}
