@@ -15,6 +15,8 @@ ctest --test-dir build --output-on-failure
 echo "== Sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCLASSROOM_SANITIZE=ON -DCLASSROOM_TESTS=ON >/dev/null
 cmake --build build-asan -j2
+# The scale test runs at full size in the plain build; here a tenth of it keeps CI short.
+SCALE_COMPUTERS=1000 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure
