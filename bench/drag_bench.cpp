@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-#include <cstdio>
 
 namespace bench {
 namespace {
@@ -85,10 +84,8 @@ void PressOrRelease(benchmark::State& state, int part) {
         Pump();
         const double pressed = ThreadSeconds();
         Release(p);
-        const double handled = ThreadSeconds();
         Pump();
         const double released = ThreadSeconds();
-        static int dbg = 0; if (++dbg % 5 == 0) std::fprintf(stderr, "handler %.1f us pump %.1f us area %lld\n", (handled-pressed)*1e6, (released-handled)*1e6, Painted().area);
         state.SetIterationTime(part == 0 ? pressed - start : released - pressed);
         home.Restore();  // outside the measured time, like the release in a press run
         ++steps;

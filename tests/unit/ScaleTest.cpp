@@ -1,7 +1,6 @@
 // Ten thousand computers on one classroom map: each is added by a click on the Add button
 // with its three prompts answered, then each is dragged once, with no error and no
-// computer lost.
-// The memory each computer costs is measured and printed: every icon keeps its own copy of
+// computer lost. The memory each computer costs is measured and printed: every icon keeps its own copy of
 // the icon file's picture, and a computer should cost little more than that.
 //
 // SCALE_COMPUTERS sets how many computers are added (default 10000).
@@ -16,7 +15,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -150,9 +148,12 @@ TEST_F(TenThousandComputers, AreAddedAndEachDraggedOnce) {
     const long residentPerComputer = (ResidentBytes() - residentBefore) / measured;
     const auto added = std::chrono::steady_clock::now();
     std::cout << "[ scale    ] " << count << " computers added in "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(added - started).count() << " ms: " << heapPerComputer << " bytes of heap and "
-              << residentPerComputer << " bytes resident each" << (CLASSROOM_ASAN ? " (AddressSanitizer build)" : "")
-              << "\n";
+              << std::chrono::duration_cast<std::chrono::milliseconds>(added - started).count() << " ms; each costs ";
+    // AddressSanitizer's allocator keeps its own books, and pads every block.
+    if (CLASSROOM_ASAN)
+        std::cout << residentPerComputer << " bytes resident (AddressSanitizer build)\n";
+    else
+        std::cout << heapPerComputer << " bytes of heap, " << residentPerComputer << " bytes resident\n";
     ASSERT_EQ(Computers().size(), static_cast<std::size_t>(count));
 
     // Each computer is carried far away and back, and put down a little lower right in its

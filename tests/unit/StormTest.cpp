@@ -12,6 +12,7 @@
 // and the last events before it.
 #include <QApplication>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -35,6 +36,12 @@ long EnvNumber(const char* name, long fallback) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     return (*end == '\0' && value > 0) ? value : fallback;
+}
+
+// p moved by (dx, dy), held inside the coordinates a mouse event can carry.
+QPoint Nudged(QPoint p, int dx, int dy) {
+    auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -INT_MAX, INT_MAX)); };
+    return {clamp(static_cast<long long>(p.x()) + dx), clamp(static_cast<long long>(p.y()) + dy)};
 }
 
 std::string ToString(QPoint p) {
@@ -314,7 +321,7 @@ TEST_F(MouseStorm, NoComputerIsLostWhateverTheMouseDoes) {
     while (ok && sent < events) {
         const int kind = uniform(1, 100);
         if (kind <= 40) {
-            const QPoint p = chance(80) ? pointer + QPoint(uniform(-40, 40), uniform(-40, 40)) : somewhere();
+            const QPoint p = chance(80) ? Nudged(pointer, uniform(-40, 40), uniform(-40, 40)) : somewhere();
             pointer = p;
             ++sent;
             Move(p);

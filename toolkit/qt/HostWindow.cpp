@@ -127,9 +127,23 @@ void THostWidget::Close() { close(); }
 
 void THostWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRect r = event->rect();
-    TQtCanvas canvas(painter, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    Application->Protect([&] { FForm.HostPaint(canvas); });
+    // The pieces of the dirty region are painted one by one, each visiting only the
+    // controls that meet it: two small changes far apart (a label passing through the
+    // window's corner on its way to its place) must not repaint everything between them.
+    // A region cut into many pieces is painted as one rectangle.
+    constexpr int kMostPiecesPaintedApart = 8;
+    const QRegion& region = event->region();
+    auto paint = [&](const QRect& r) {
+        TQtCanvas canvas(painter, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+        FForm.HostPaint(canvas);
+    };
+    Application->Protect([&] {
+        if (region.rectCount() > kMostPiecesPaintedApart) {
+            paint(region.boundingRect());
+            return;
+        }
+        for (const QRect& r : region) paint(r);
+    });
 }
 
 void THostWidget::resizeEvent(QResizeEvent* event) {
