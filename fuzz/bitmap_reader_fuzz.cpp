@@ -11,9 +11,10 @@
 namespace {
 
 // A few bytes of compressed data may describe a bitmap of the full 64 Mi pixels; filling that
-// much memory on every such input would slow the search a hundredfold. Every side length is
-// still allowed, so the size arithmetic meets its extremes.
-constexpr BitmapLimits FuzzLimits{.MaxSide = DefaultBitmapLimits.MaxSide, .MaxPixels = std::int64_t{1} << 20};
+// much memory on every such input would slow the search a thousandfold (at a mebipixel it
+// still ran at a tenth of the speed). Every side length is still allowed, so the size
+// arithmetic meets its extremes, and the refusal of larger bitmaps is still taken.
+constexpr BitmapLimits FuzzLimits{.MaxSide = DefaultBitmapLimits.MaxSide, .MaxPixels = std::int64_t{1} << 16};
 
 } // namespace
 

@@ -130,7 +130,8 @@ std::string ValueText(const DescriptionValue& v)
 // The tree written back as a description, in a layout of our own.
 void WriteBack(const DescriptionObject& object, std::string& out)
 {
-    auto setting = [&](const DescriptionSetting& s) { out += "  " + s.Property + " = " + ValueText(s.Value) + "\n"; };
+    // No blank before the '=': a property named "object" would make an object's line of it.
+    auto setting = [&](const DescriptionSetting& s) { out += "  " + s.Property + "= " + ValueText(s.Value) + "\n"; };
     // A class name may end in a CR that was not at the end of its line; the blank after it
     // keeps it from being taken for a CR LF line end.
     out += "object " + object.Name + ": " + object.ClassName + " \n";

@@ -16,10 +16,12 @@ echo "== Sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCLASSROOM_SANITIZE=ON -DCLASSROOM_TESTS=ON >/dev/null
 cmake --build build-asan -j2
 # The scale test runs at full size in the plain build; here a tenth of it keeps CI short.
+# The screen-reader test drives the program from outside through AT-SPI; it runs in the
+# plain build only (its own session bus and Xvfb make it slow to start under the sanitizers).
 SCALE_COMPUTERS=1000 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  ctest --test-dir build-asan --output-on-failure
+  ctest --test-dir build-asan --output-on-failure -E accessibility-e2e
 
 echo "== Fuzz targets, 30 s each"
 bash fuzz/run.sh 30

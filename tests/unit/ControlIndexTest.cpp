@@ -123,9 +123,12 @@ protected:
     TRect RandomBounds() {
         const Scene& s = GetParam();
         if (s.extremes && OneIn(8)) {
-            switch (Random(0, 3)) {
+            switch (Random(0, 4)) {
             case 0: return {INT_MAX - Random(0, 100), Random(0, 300), INT_MAX, Random(301, 600)};
             case 1: return {INT_MIN, INT_MIN, INT_MIN + Random(0, 100), INT_MIN + Random(0, 100)};
+            // Pinned at the left end of the range and as wide as an int goes: scrolling
+            // cannot move it, yet its unscrolled right edge moves with the scroll position.
+            case 4: return {INT_MIN, Random(0, 300), -1, Random(301, 600)};
             case 2: return RectOf(Random(-100, 100), Random(-100, 100), 100000, 100000);
             default: return RectOf(Random(-s.spread, s.spread), Random(-s.spread, s.spread), 0, Random(0, 50));
             }
@@ -219,6 +222,21 @@ TEST_P(ControlIndex, FindsAndPaintsWhatTheWalksOverAllChildrenFind) {
         if (round % 4 == 0) form.ScrollTo(Random(0, 300), Random(0, 300));
         ExpectSameAsThePlainWalks(form, "after round " + std::to_string(round));
     }
+}
+
+// Scrolling moves every control but one pinned at the end of the integer range; the
+// unscrolled right edge of that one still moves with the scroll position.
+TEST(KeptScrollRange, FollowsAControlThatScrollingCannotMove) {
+    Backend::Start();
+    TForm form(nullptr);
+    std::vector<const TControl*> log;
+    auto* pinned = new Marker(&form, log);
+    pinned->SetParent(&form);
+    pinned->SetBounds(INT_MIN, 0, INT_MAX, 10);
+    form.ScrollTo(200, 0);
+    EXPECT_EQ(pinned->Left(), INT_MIN);
+    EXPECT_EQ(form.ScrollRange().cx, PlainScrollRange(form).cx);
+    EXPECT_EQ(form.ScrollRange().cx, 199);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ControlIndex,

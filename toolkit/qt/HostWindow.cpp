@@ -127,19 +127,25 @@ void THostWidget::Close() { close(); }
 
 void THostWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // The pieces of the dirty region are painted one by one, each visiting only the
-    // controls that meet it: two small changes far apart (a label passing through the
-    // window's corner on its way to its place) must not repaint everything between them.
-    // A region cut into many pieces is painted as one rectangle.
+    // Two small changes far apart (a label passing through the window's corner on its way
+    // to its place) must not repaint everything between them: when the pieces of the dirty
+    // region cover less than half of the rectangle around them, each is painted on its
+    // own, visiting only the controls that meet it. Otherwise (a frame moved by a few
+    // pixels) one pass over the surrounding rectangle is cheaper.
     constexpr int kMostPiecesPaintedApart = 8;
     const QRegion& region = event->region();
+    const QRect bounds = region.boundingRect();
+    long long area = 0;
+    for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
+    const bool apart = region.rectCount() <= kMostPiecesPaintedApart &&
+                       2 * area < static_cast<long long>(bounds.width()) * bounds.height();
     auto paint = [&](const QRect& r) {
         TQtCanvas canvas(painter, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
         FForm.HostPaint(canvas);
     };
     Application->Protect([&] {
-        if (region.rectCount() > kMostPiecesPaintedApart) {
-            paint(region.boundingRect());
+        if (!apart) {
+            paint(bounds);
             return;
         }
         for (const QRect& r : region) paint(r);
