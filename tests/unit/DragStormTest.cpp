@@ -19,14 +19,6 @@
 namespace classroom_test {
 namespace {
 
-long EnvNumber(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    if (!text || !*text) return fallback;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return (*end == '\0' && value > 0) ? value : fallback;
-}
-
 std::string ToString(QPoint p) {
     std::ostringstream out;
     out << "(" << p.x() << "," << p.y() << ")";

@@ -202,6 +202,14 @@ void QuietAboutGrabs(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
+long EnvNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return (*end == '\0' && value > 0) ? value : fallback;
+}
+
 QPoint At(const TControl* control, int x, int y) {
     const TPoint origin = control->OriginInForm();
     return {SaturatingAdd(origin.X, x), SaturatingAdd(origin.Y, y)};

@@ -117,6 +117,9 @@ struct Computer {
 };
 
 // Where a control's pixel (x, y) lies in the host window.
+// A positive whole number from the environment (a long run of a randomised test), else fallback.
+long EnvNumber(const char* name, long fallback);
+
 QPoint At(const TControl* control, int x, int y);
 
 class ProgramTest : public testing::Test {

@@ -35,14 +35,6 @@
 namespace classroom_test {
 namespace {
 
-long EnvNumber(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    if (!text || !*text) return fallback;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return (*end == '\0' && value > 0) ? value : fallback;
-}
-
 // Resident memory of the process, from /proc/self/statm.
 long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");

@@ -30,14 +30,6 @@ namespace {
 // The random adds stop one short of 200: a stray click on Add may make one more.
 constexpr std::size_t kMaxComputers = 199;
 
-long EnvNumber(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    if (!text || !*text) return fallback;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return (*end == '\0' && value > 0) ? value : fallback;
-}
-
 // p moved by (dx, dy), held inside the coordinates a mouse event can carry.
 QPoint Nudged(QPoint p, int dx, int dy) {
     auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -INT_MAX, INT_MAX)); };
