@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "Application.h"
 #include "FileStream.h"
 #include "Graphics.h"
-#include "SysUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -23,12 +24,14 @@ long gBenchDecodes = 0;
 
 namespace {
 
+std::vector<StartUpStep> gStartUpSteps;
 long gDecodesBeforeFirstPaint = -1;
 long gDecodesAtFirstPaint = -1;
 PaintLog gPainted;
 std::vector<Computer> gComputers;
 Layout gLayout = Layout::Spread;
 int gNextName = 0;
+fs::path gDataHome;
 
 // Counts the host window's paint events and the area each one repaints.
 class PaintWatch : public QObject {
@@ -49,7 +52,10 @@ public:
 QtMessageHandler gQtMessages = nullptr;
 void QuietGrabWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QStringLiteral("grabbing the mouse"))) return;
-    if (gQtMessages) gQtMessages(type, context, message);
+    if (gQtMessages)
+        gQtMessages(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 void SendMouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -78,6 +84,14 @@ constexpr int kSpreadDragged = 5;
 
 std::string PictureFile(const std::string& name) { return std::string(BENCH_PICTURE_DIR) + "/" + name; }
 
+const std::vector<StartUpStep>& StartUpSteps() { return gStartUpSteps; }
+
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 long DecodesBeforeFirstPaint() { return gDecodesBeforeFirstPaint; }
 long DecodesAtFirstPaint() { return gDecodesAtFirstPaint; }
 
@@ -92,14 +106,26 @@ void StartProgram() {
     char pattern[] = "/tmp/classroom-bench-XXXXXX";
     const char* home = mkdtemp(pattern);
     if (!home) throw std::runtime_error("cannot make a temporary folder");
+    gDataHome = home;
     setenv("XDG_DATA_HOME", home, 1);
     const fs::path icon = LocalFileName(kIconFile);
     fs::create_directories(icon.parent_path());
     fs::copy_file(PictureFile("AddPc.bmp"), icon, fs::copy_options::overwrite_existing);
 
     gQtMessages = qInstallMessageHandler(QuietGrabWarning);
+    double cpu = ThreadSeconds();
+    long faults = PageFaults();
+    auto step = [&](const char* name) {
+        const double cpuNow = ThreadSeconds();
+        const long faultsNow = PageFaults();
+        gStartUpSteps.push_back({name, (cpuNow - cpu) * 1e3, faultsNow - faults});
+        cpu = cpuNow;
+        faults = faultsNow;
+    };
     Application->Initialize();
+    step("initialize");
     Application->CreateForm(Form1);
+    step("create_form");
     Host()->installEventFilter(new PaintWatch);
     gDecodesBeforeFirstPaint = TJPEGImage::DecodeCount();
     Form1->Show();
@@ -107,6 +133,7 @@ void StartProgram() {
     waited.start();
     while (gPainted.paints == 0 && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (gPainted.paints == 0) throw std::runtime_error("the main window never painted");
+    step("show_and_first_paint");
     gDecodesAtFirstPaint = TJPEGImage::DecodeCount();
     Pump();
 }
@@ -115,6 +142,8 @@ void StopProgram() {
     SetComputers(0, gLayout);
     delete Form1;
     Form1 = nullptr;
+    std::error_code ignored;
+    fs::remove_all(gDataHome, ignored);
 }
 
 QWidget* Host() { return dynamic_cast<QWidget*>(Form1->Host()); }
@@ -166,8 +195,6 @@ void RemoveComputer(const Computer& c) {
     delete c.label;
     delete c.icon;
 }
-
-const char* LayoutName(Layout layout) { return layout == Layout::Spread ? "spread" : "packed"; }
 
 const std::vector<Computer>& SetComputers(int n, Layout layout) {
     if (layout != gLayout) {

@@ -25,8 +25,18 @@ std::string PictureFile(const std::string& name);
 // per-user data folder, where the Add command reads it. Call once, before anything else.
 void StartProgram();
 
-// Takes the computers and the main window down.
+// Takes the computers, the main window and the per-user data folder down.
 void StopProgram();
+
+// What the start-up steps cost this thread, measured by StartProgram: CPU time and
+// page faults (fresh pages of memory touched, dear on a virtual machine).
+struct StartUpStep {
+    std::string name;
+    double cpuMs = 0;
+    long faults = 0;
+};
+const std::vector<StartUpStep>& StartUpSteps();
+long PageFaults();
 
 // Map decodes seen at start-up: before the main window was shown, and once it had
 // painted for the first time.
@@ -73,7 +83,6 @@ void RemoveComputer(const Computer& c);
 //  - Packed: all of them at random places on the visible map, so the more there are, the
 //    more of them lie under any rectangle.
 enum class Layout { Spread, Packed };
-const char* LayoutName(Layout layout);
 
 // Makes the window hold exactly n computers of the given layout (adding or removing).
 const std::vector<Computer>& SetComputers(int n, Layout layout);
@@ -101,4 +110,6 @@ namespace bench {
 // Registers the count of map decodes; main() calls it after every other benchmark is
 // registered, so that it runs last and counts the decodes of the whole run.
 void RegisterMapDecodesPerRun();
+// Registers the report of the start-up steps (no timing of its own).
+void RegisterStartUpSteps();
 }  // namespace bench

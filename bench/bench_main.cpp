@@ -143,7 +143,13 @@ void SummaryReporter::PrintSummary() const {
                 Format(add) + " µs ÷ " + Format(icon) + " µs = " + Format(add / icon, 2), "", "");
         }
     }
-    Row("map decode, in process (µs)", Format(Time("map_decode")), "", "");
+    Row("map decode, in process (µs; page faults)",
+        Format(Time("map_decode")) + "; " + Format(Count("map_decode", "faults"), 0), "", "");
+    for (const char* step : {"initialize", "create_form", "show_and_first_paint"})
+        Row(std::string("start-up step ") + step + ", in process, offscreen (CPU ms; page faults)",
+            Format(Count("start_up_steps", std::string(step) + "_cpu_ms")) + "; " +
+                Format(Count("start_up_steps", std::string(step) + "_faults"), 0),
+            "", "");
     {
         const double before = Count("map_decodes_per_run", "before_first_paint");
         const double first = Count("map_decodes_per_run", "at_first_paint");
@@ -160,6 +166,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::StartProgram();
+    bench::RegisterStartUpSteps();
     bench::RegisterMapDecodesPerRun();
     SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
                                                    : benchmark::ConsoleReporter::OO_Tabular);

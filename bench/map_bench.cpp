@@ -15,13 +15,28 @@ namespace {
 
 void MapDecode(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(PictureFile("map.jpg"));
+    long faults = 0;
     for (auto _ : state) {
         TJPEGImage map;
         map.LoadFromBytes(bytes);
+        const long faultsBefore = PageFaults();
         const double start = ThreadSeconds();
         benchmark::DoNotOptimize(map.Image().Argb.data());
         state.SetIterationTime(ThreadSeconds() - start);
+        faults += PageFaults() - faultsBefore;
         ++gBenchDecodes;
+    }
+    // The decoder's memory is returned to the system after each decode, so every decode
+    // takes its pages afresh, as the one at start-up does.
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+void StartUpStepsReport(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    for (const StartUpStep& s : StartUpSteps()) {
+        state.counters[s.name + "_cpu_ms"] = s.cpuMs;
+        state.counters[s.name + "_faults"] = static_cast<double>(s.faults);
     }
 }
 
@@ -43,6 +58,10 @@ void MapDecodesPerRun(benchmark::State& state) {
 }
 
 }  // namespace
+
+void RegisterStartUpSteps() {
+    benchmark::RegisterBenchmark("start_up_steps", StartUpStepsReport)->Iterations(1);
+}
 
 void RegisterMapDecodesPerRun() {
     benchmark::RegisterBenchmark("map_decodes_per_run", MapDecodesPerRun)->Iterations(1)->Unit(benchmark::kMillisecond);

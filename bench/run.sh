@@ -16,7 +16,7 @@ echo "Building in build-bench/ ..." >&2
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_BENCH=ON -DCLASSROOM_TESTS=OFF >/dev/null
 cmake --build build-bench -j2 >/dev/null
 bin=build-bench/bench
-logs=$(mktemp -d /tmp/classroom-bench-XXXXXX)
+logs=$(mktemp -d /tmp/classroom-bench-logs-XXXXXX)
 
 # An X server of our own on a free display, for the first-frame runs.
 display=90

@@ -95,6 +95,8 @@ protected:
     void ExtentChanged();
 
     TWinControl* FParent = nullptr;
+    // Once the control has a parent, the place and size change only through SetBounds:
+    // the parent's index of its children and the form's scroll range follow it there.
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
     bool FEnabled = true;
