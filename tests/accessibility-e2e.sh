@@ -26,14 +26,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to the given descriptor.
+fail() {
+  echo "FAIL: $*"
+  for log in xvfb atspi program; do
+    [ -s "$work/$log.log" ] && { echo "--- $log output:"; cat "$work/$log.log"; }
+  done
+  echo "--- X sockets:"; ls -la /tmp/.X11-unix/ /tmp/.X*-lock 2>&1 || true
+  exit 1
+}
+
+# Xvfb picks a free display number itself and writes it to the given descriptor. It does
+# not reset when its last client leaves (the bus launcher connects only for a moment), so
+# the program never meets a display in the middle of a reset.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+pids+=($xvfb_pid)
 # A loaded machine (a sanitizer build beside it) can take a while to start Xvfb.
 for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+[ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$work/display")
+# The display must take a client before anything else is started on it.
+for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no client can connect to Xvfb on $DISPLAY"
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
 pids+=($!)
@@ -41,11 +56,12 @@ pids+=($!)
 export XDG_DATA_HOME=$work/data
 install -D -m 644 "$icon" "$XDG_DATA_HOME/classroom-map/drives/d/Project/icon/AddPc.bmp"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.log" 2>&1 &
-pids+=($!)
+program_pid=$!
+pids+=($program_pid)
 
 status=0
-timeout 120 /usr/bin/python3 - <<'EOF' || status=$?
-import subprocess, sys, time
+PROGRAM_PID=$program_pid timeout 120 /usr/bin/python3 - <<'EOF' || status=$?
+import os, subprocess, sys, time
 import pyatspi
 
 def wait_for(what, find, seconds=20):
@@ -54,6 +70,10 @@ def wait_for(what, find, seconds=20):
         found = find()
         if found:
             return found
+        try:
+            os.kill(int(os.environ['PROGRAM_PID']), 0)
+        except ProcessLookupError:
+            sys.exit(f"FAIL: the program ended while waiting for {what}")
         time.sleep(0.1)
     sys.exit(f"FAIL: {what} never appeared")
 
@@ -121,8 +141,5 @@ subprocess.run(['xdotool', 'mousemove', str(x + 10), str(y + 10), 'mousedown', '
 wait_for("the new place of PC01", lambda: find('image', 'PC01').description == 'x 160, y 190' or None)
 print("moved:", find('image', 'PC01').description)
 EOF
-if [ "$status" -ne 0 ]; then
-  echo "program output:"; cat "$work/program.log"
-  exit 1
-fi
+[ "$status" -eq 0 ] || fail "the screen reader's walk through the program failed (status $status)"
 echo "accessibility ok"
