@@ -8,7 +8,8 @@
 #   bash fuzz/run.sh [seconds per target (default 60)] [target ...]
 #
 # The corpus each target grows is kept in build-fuzz/fuzz/corpus/<target>/, so later runs
-# go on from where earlier ones stopped. FUZZ_BUILD_DIR picks another build folder.
+# go on from where earlier ones stopped. FUZZ_BUILD_DIR picks another build folder;
+# FUZZ_RUNS stops each target after that many executions (or at the time limit, if first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,11 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds == 0)); then
   exit 2
 fi
 build=${FUZZ_BUILD_DIR:-build-fuzz}
+runs=${FUZZ_RUNS:--1}
+if ! [[ $runs =~ ^(-1|[0-9]+)$ ]]; then
+  echo "fuzz/run.sh: FUZZ_RUNS must be a number of executions" >&2
+  exit 2
+fi
 
 declare -A seeds=(
   [bitmap-reader-fuzz]=bitmap
@@ -50,7 +56,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
   echo "== $target for ${seconds} s"
   status=0
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/fuzz/$target" -max_total_time="$seconds" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" "$build/fuzz/seeds/${seeds[$target]}" >"$log" 2>&1 || status=$?
   if ((status != 0)); then
     echo "!! $target failed (exit status $status); the end of $log:"

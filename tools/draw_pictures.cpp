@@ -320,10 +320,11 @@ void WriteProgressiveJpeg(const Canvas& canvas, const std::filesystem::path& pat
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);  // JFIF 1.01 marker, YCbCr, 8-bit samples
     jpeg_set_quality(&info, quality, TRUE);
-    // Full-resolution colour: halved chroma would bleed the wood into the green floor for a
-    // pixel or two around every desk, and the map is small enough not to care about the bytes.
-    for (int i = 0; i < info.num_components; ++i)
-        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+    // Colour at half resolution each way (libjpeg's default, 4:2:0), brightness at full.
+    // The map is decoded while the window first opens: a progressive picture keeps all its
+    // coefficients until the last scan, and full-resolution colour doubles them (measured:
+    // 3 ms more to decode, 200 more fresh pages). The desks' edges stay sharp, since wood
+    // and floor differ in brightness; the colour at an edge blends over a pixel.
     jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
 

@@ -1,10 +1,13 @@
 #include "Accessibility.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "Application.h"
@@ -25,6 +28,17 @@ class TControlAccessible;
 // Each control a screen reader has asked about keeps one interface, registered with Qt,
 // for as long as the control lives.
 std::map<const TControl*, QAccessible::Id> gIds;
+
+// Whether a screen reader listens. The first time Qt is asked (QAccessible::isActive), it
+// connects to the session bus and asks it whether the desktop's accessibility bus is
+// there, which can take tens of milliseconds; the controls made while the main window is
+// built need not wait for that, so the answer is followed as Qt announces its changes.
+bool gListening = false;
+
+class TListeningWatch : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override { gListening = active; }
+};
 
 // The children of a windowed control in the order they are drawn, bottom first.
 std::vector<TControl*> ChildrenOf(const TWinControl& w) {
@@ -198,7 +212,36 @@ QAccessibleInterface* THostAccessible::childAt(int x, int y) const {
     return QAccessibleWidget::childAt(x, y);
 }
 
-void InstallAccessibility() { QAccessible::installFactory(HostFactory); }
+// The helper thread that connects to the session bus ahead of the first window. Joined
+// when the event loop ends, or at the latest when the program's statics go.
+namespace {
+struct TBusConnector {
+    std::thread Thread;
+    ~TBusConnector() { Join(); }
+    void Join() {
+        if (Thread.joinable()) Thread.join();
+    }
+};
+TBusConnector gBusConnector;
+}  // namespace
+
+void InstallAccessibility() {
+    QAccessible::installFactory(HostFactory);
+    static TListeningWatch watch;
+    QAccessible::installActivationObserver(&watch);
+
+    // When the first window is shown, Qt's desktop accessibility support (X11 and Wayland)
+    // connects to the session bus and waits for the connection; where no bus runs yet,
+    // D-Bus first starts one, which takes tens of milliseconds. Connecting from a helper
+    // thread while the main window is built takes that wait off the way to the first
+    // frame. It is Qt's one shared connection either way.
+    const QString platform = QGuiApplication::platformName();
+    if ((platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) &&
+        !gBusConnector.Thread.joinable()) {
+        gBusConnector.Thread = std::thread([] { (void)QDBusConnection::sessionBus(); });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { gBusConnector.Join(); });
+    }
+}
 
 namespace Backend {
 
@@ -207,14 +250,14 @@ void ControlChanged(TControl& control, TControlChange change) {
         auto it = gIds.find(&control);
         if (it == gIds.end()) return;
         auto* iface = static_cast<TControlAccessible*>(QAccessible::accessibleInterface(it->second));
-        if (iface && QAccessible::isActive() && control.ParentForm()) Notify(iface, QAccessible::ObjectDestroyed);
+        if (iface && gListening && control.ParentForm()) Notify(iface, QAccessible::ObjectDestroyed);
         if (iface) iface->Forget();
         QAccessible::deleteAccessibleInterface(it->second);
         gIds.erase(it);
         return;
     }
     // Nothing to tell while no screen reader listens, nor about a control off any window.
-    if (!QAccessible::isActive() || dynamic_cast<TForm*>(&control) || !control.ParentForm()) return;
+    if (!gListening || dynamic_cast<TForm*>(&control) || !control.ParentForm()) return;
     QAccessibleInterface* iface = InterfaceOf(&control);
     switch (change) {
     case TControlChange::Parent: Notify(iface, QAccessible::ObjectCreated); break;
