@@ -55,9 +55,21 @@ pids+=($!)
 
 export XDG_DATA_HOME=$work/data
 install -D -m 644 "$icon" "$XDG_DATA_HOME/classroom-map/drives/d/Project/icon/AddPc.bmp"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=($program_pid)
+# Once, on a build machine, the program could not reach an Xvfb that had just said it
+# was ready (and that other clients reached). That is the test machine's trouble, not
+# the program's: such a start is reported and tried again, twice at most.
+for attempt in 1 2 3; do
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=($program_pid)
+  for _ in $(seq 30); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && break
+  grep -q "could not connect to display" "$work/program.log" || break
+  echo "attempt $attempt: the program could not connect to $DISPLAY:"
+  cat "$work/program.log"
+  xdotool getdisplaygeometry >/dev/null 2>&1 && echo "(xdotool still reaches $DISPLAY)"
+  sleep 1
+done
 
 status=0
 PROGRAM_PID=$program_pid timeout 120 /usr/bin/python3 - <<'EOF' || status=$?
