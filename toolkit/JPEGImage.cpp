@@ -1,9 +1,11 @@
 // TJPEGImage: the classroom map's picture kind, decoded with libjpeg directly.
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include <jpeglib.h>
 
@@ -28,6 +30,61 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
     (void)data;
     (void)bytes;
 #endif
+}
+
+// The memory a decode is about to fill (the kept picture and, for a progressive picture,
+// libjpeg's buffer of every coefficient until the last scan) taken from the heap, with its
+// pages put in at once. The allocator would otherwise map each large buffer afresh, and
+// libjpeg's buffers would come in one page fault at a time while the first scans are
+// read. The allocator's settings are put back when the decode ends; heap memory that is
+// then free at the top goes back to the system as usual.
+class TMemoryAtOnce {
+public:
+    explicit TMemoryAtOnce(std::size_t bytes) {
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+        constexpr std::size_t kMost = std::size_t{64} << 20;  // a larger picture is rare: no help
+        if (bytes == 0 || bytes > kMost) return;
+        FActive = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMost)) == 1 &&
+                  mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kMost)) == 1;
+        if (!FActive) return;
+        if (void* block = std::malloc(bytes)) {
+            PrefaultForWrite(block, bytes);
+            std::free(block);
+        }
+#else
+        (void)bytes;
+#endif
+    }
+    ~TMemoryAtOnce() {
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+        if (!FActive) return;
+        constexpr int kDefault = 128 * 1024;  // glibc's own starting values
+        mallopt(M_MMAP_THRESHOLD, kDefault);
+        mallopt(M_TRIM_THRESHOLD, kDefault);
+        malloc_trim(0);
+#endif
+    }
+    TMemoryAtOnce(const TMemoryAtOnce&) = delete;
+    TMemoryAtOnce& operator=(const TMemoryAtOnce&) = delete;
+
+private:
+    bool FActive = false;
+};
+
+// What a decode of this picture will fill: the picture, 4 bytes a pixel, and for a
+// progressive one the coefficients of every block, 128 bytes each, plus room for
+// libjpeg's smaller buffers.
+std::size_t DecodeMemory(const jpeg_decompress_struct& cinfo) {
+    std::size_t bytes = std::size_t{cinfo.image_width} * cinfo.image_height * 4;
+    if (cinfo.progressive_mode) {
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            const jpeg_component_info& c = cinfo.comp_info[i];
+            const std::size_t across = (c.width_in_blocks + c.h_samp_factor) / c.h_samp_factor * c.h_samp_factor;
+            const std::size_t down = (c.height_in_blocks + c.v_samp_factor) / c.v_samp_factor * c.v_samp_factor;
+            bytes += across * down * sizeof(JBLOCK);
+        }
+    }
+    return bytes + (std::size_t{64} << 10);
 }
 
 // libjpeg's default error handler ends the process. Ours jumps back to the decoder,
@@ -63,8 +120,10 @@ extern "C" void OnJpegProgress(j_common_ptr cinfo) {
 // Runs the decode between setjmp and longjmp. Nothing with a destructor is created
 // inside this function after setjmp, so the jump skips no C++ clean-up; the output
 // vector already exists and is only resized. Returns false with `message` filled on
-// failure. When `header_only`, only the size is read.
-bool Decode(const std::vector<std::uint8_t>& data, Pixels& out, bool header_only, char* message) {
+// failure. When `header_only`, only the size is read, and `memory` (if given) tells what
+// the whole decode will fill.
+bool Decode(const std::vector<std::uint8_t>& data, Pixels& out, bool header_only, char* message,
+            std::size_t* memory = nullptr) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     jpeg_progress_mgr progress;
@@ -85,6 +144,7 @@ bool Decode(const std::vector<std::uint8_t>& data, Pixels& out, bool header_only
     if (header_only) {
         out.Width = static_cast<int>(cinfo.image_width);
         out.Height = static_cast<int>(cinfo.image_height);
+        if (memory != nullptr) *memory = DecodeMemory(cinfo);
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
@@ -153,6 +213,9 @@ const Pixels& TJPEGImage::Image() {
     ++gDecodeCount;
     char message[JMSG_LENGTH_MAX];
     Pixels decoded;
+    std::size_t memory = 0;
+    if (!Decode(FData, decoded, true, message, &memory)) throw EInvalidGraphic(std::string("JPEG error: ") + message);
+    const TMemoryAtOnce prepared(memory);
     if (!Decode(FData, decoded, false, message)) throw EInvalidGraphic(std::string("JPEG error: ") + message);
     FImage = std::move(decoded);
     FWidth = FImage.Width;
