@@ -35,13 +35,19 @@ fail() {
   exit 1
 }
 
+# The program and the tools see only this test's display, home and folders, whatever
+# the machine's own session has set.
+unset XAUTHORITY WAYLAND_DISPLAY SESSION_MANAGER
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/home/config \
+  XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
 # Xvfb picks a free display number itself and writes it to the given descriptor. It does
 # not reset when its last client leaves (the bus launcher connects only for a moment), so
 # the program never meets a display in the middle of a reset.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-pids+=($xvfb_pid)
+pids+=($!)
 # A loaded machine (a sanitizer build beside it) can take a while to start Xvfb.
 for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
@@ -53,7 +59,6 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no client can connect to Xvf
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
 pids+=($!)
 
-export XDG_DATA_HOME=$work/data
 install -D -m 644 "$icon" "$XDG_DATA_HOME/classroom-map/drives/d/Project/icon/AddPc.bmp"
 # Once, on a build machine, the program could not reach an Xvfb that had just said it
 # was ready (and that other clients reached). That is the test machine's trouble, not
