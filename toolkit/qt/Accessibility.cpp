@@ -1,13 +1,10 @@
 #include "Accessibility.h"
 
 #include <QAccessible>
-#include <QDBusConnection>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include "Application.h"
@@ -212,35 +209,10 @@ QAccessibleInterface* THostAccessible::childAt(int x, int y) const {
     return QAccessibleWidget::childAt(x, y);
 }
 
-// The helper thread that connects to the session bus ahead of the first window. Joined
-// when the event loop ends, or at the latest when the program's statics go.
-namespace {
-struct TBusConnector {
-    std::thread Thread;
-    ~TBusConnector() { Join(); }
-    void Join() {
-        if (Thread.joinable()) Thread.join();
-    }
-};
-TBusConnector gBusConnector;
-}  // namespace
-
 void InstallAccessibility() {
     QAccessible::installFactory(HostFactory);
     static TListeningWatch watch;
     QAccessible::installActivationObserver(&watch);
-
-    // When the first window is shown, Qt's desktop accessibility support (X11 and Wayland)
-    // connects to the session bus and waits for the connection; where no bus runs yet,
-    // D-Bus first starts one, which takes tens of milliseconds. Connecting from a helper
-    // thread while the main window is built takes that wait off the way to the first
-    // frame. It is Qt's one shared connection either way.
-    const QString platform = QGuiApplication::platformName();
-    if ((platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) &&
-        !gBusConnector.Thread.joinable()) {
-        gBusConnector.Thread = std::thread([] { (void)QDBusConnection::sessionBus(); });
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { gBusConnector.Join(); });
-    }
 }
 
 namespace Backend {

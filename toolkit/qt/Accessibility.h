@@ -23,7 +23,5 @@ private:
     TForm& FForm;
 };
 
-// Installs the factory that gives host windows their THostAccessible, and on a desktop
-// starts connecting to the session bus, which Qt's accessibility support waits for when
-// the first window is shown.
+// Installs the factory that gives host windows their THostAccessible.
 void InstallAccessibility();
