@@ -3,7 +3,8 @@
 // Usage: draw-pictures OUTDIR
 //
 // Writes, byte-for-byte the same on every run:
-//   map.jpg      The classroom map, 640x430, a progressive JFIF JPEG (YCbCr, quality 90).
+//   map.jpg      The classroom map, 640x430, a progressive JFIF JPEG (YCbCr 4:2:0, quality 90,
+//                four scans).
 //                A green floor, RGB (9,142,37), seen from above. The teacher's desk is a short
 //                light-wood bar with rounded ends covering x 249..372, y 17..47, with one faint
 //                computer outline on it. Below it six rows of desks, light-wood bars spanning
@@ -325,7 +326,20 @@ void WriteProgressiveJpeg(const Canvas& canvas, const std::filesystem::path& pat
     // coefficients until the last scan, and full-resolution colour doubles them (measured:
     // 3 ms more to decode, 200 more fresh pages). The desks' edges stay sharp, since wood
     // and floor differ in brightness; the colour at an edge blends over a pixel.
-    jpeg_simple_progression(&info);
+    //
+    // Four scans: the first gives every block's average colour, then each component's
+    // detail comes whole. libjpeg's usual progression splits the detail again into coarse
+    // bits and refinements (ten scans), which costs the decoder twice the work for the same
+    // final picture (15 against 7.5 million instructions for this map), for a preview
+    // nobody sees: the map is drawn once it is decoded whole.
+    static const jpeg_scan_info kScans[] = {
+        {3, {0, 1, 2}, 0, 0, 0, 0},  // the average of every block, all components at once
+        {1, {0}, 1, 63, 0, 0},       // brightness detail
+        {1, {1}, 1, 63, 0, 0},       // blue-difference detail
+        {1, {2}, 1, 63, 0, 0},       // red-difference detail
+    };
+    info.scan_info = kScans;
+    info.num_scans = static_cast<int>(std::size(kScans));
     jpeg_start_compress(&info, TRUE);
 
     std::vector<JSAMPLE> row(static_cast<std::size_t>(canvas.width) * 3);
