@@ -7,8 +7,9 @@
 // on the map minus the run on the tiny picture. The budget compares CPU time (user +
 // system, from wait4), which other programs on the machine disturb less than wall time.
 //
-// The toolkit's decoder keeps the decoded picture (1.1 MB for the map), djpeg keeps
-// nothing; a run that only makes that buffer shows what keeping it costs.
+// The toolkit's decoder keeps the decoded picture (1.1 MB for the map), djpeg writing PPM
+// keeps nothing; a run that only makes that buffer shows what keeping it costs, and djpeg
+// writing BMP (which keeps the whole picture, bottom rows first) is the like for like.
 //
 // usage: decode-vs-djpeg MAP.jpg MAP-DECODE [RUNS]
 #include <cstddef>
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
         {"djpeg, 16x16 picture", {"djpeg", "-outfile", "/dev/null", tiny}, {}, {}, {}},
         {"toolkit decoder, 16x16 picture", {ours, tiny}, {}, {}, {}},
         {"toolkit decoder, only the buffer for the map", {ours, "--buffer-only", map}, {}, {}, {}},
+        // BMP rows go bottom first, so djpeg keeps the whole picture (3 bytes a pixel) before
+        // it writes any: the like of what the program must do.
+        {"djpeg keeping the whole picture (-bmp), map", {"djpeg", "-bmp", "-outfile", "/dev/null", map}, {}, {}, {}},
     };
     for (const Kind& k : kinds) RunOnce(k.command);  // warm the file cache and the loader
     for (int r = 0; r < runs; ++r)
@@ -155,5 +159,8 @@ int main(int argc, char** argv) {
                Fmt(bufferCpu, 2) + "; " + Fmt(oursCpu - bufferCpu, 2) + " ÷ " + Fmt(djpegCpu, 2) + " = " +
                    Fmt((oursCpu - bufferCpu) / djpegCpu, 2),
                "", "");
+    const double keepingCpu = median(kinds[5].cpu) - median(kinds[2].cpu);
+    bench::Row("map decode, CPU less start-up: toolkit ÷ djpeg keeping the whole picture (-bmp) (ms)",
+               Fmt(oursCpu, 2) + " ÷ " + Fmt(keepingCpu, 2) + " = " + Fmt(oursCpu / keepingCpu, 2), "", "");
     return 0;
 }
