@@ -8,7 +8,7 @@
 # Exits 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
-  for tool in Xvfb dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
+  for tool in Xvfb dbus-run-session dbus-send dbus-monitor xdotool /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
     command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
   done
   /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: no pyatspi"; exit 77; }
@@ -28,7 +28,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
-  for log in xvfb atspi program; do
+  for log in xvfb atspi program events; do
     [ -s "$work/$log.log" ] && { echo "--- $log output:"; cat "$work/$log.log"; }
   done
   echo "--- X sockets:"; ls -la /tmp/.X11-unix/ /tmp/.X*-lock 2>&1 || true
@@ -58,6 +58,18 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no client can connect to Xvf
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
 pids+=($!)
+# What the program tells the accessibility bus, to check that a screen reader hears of a
+# new computer and of its moves, not only finds them when it looks.
+a11y_bus=
+for _ in $(seq 100); do
+  a11y_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ') && [ -n "$a11y_bus" ] && break
+  sleep 0.1
+done
+[ -n "$a11y_bus" ] || fail "the accessibility bus did not start"
+dbus-monitor --address "$a11y_bus" "type='signal',interface='org.a11y.atspi.Event.Object'" \
+  >"$work/events.log" 2>&1 &
+pids+=($!)
 
 install -D -m 644 "$icon" "$XDG_DATA_HOME/classroom-map/drives/d/Project/icon/AddPc.bmp"
 # Once, on a build machine, the program could not reach an Xvfb that had just said it
@@ -77,7 +89,7 @@ for attempt in 1 2 3; do
 done
 
 status=0
-PROGRAM_PID=$program_pid timeout 120 /usr/bin/python3 - <<'EOF' || status=$?
+EVENTS=$work/events.log PROGRAM_PID=$program_pid timeout 120 /usr/bin/python3 - <<'EOF' || status=$?
 import os, subprocess, sys, time
 import pyatspi
 
@@ -136,6 +148,12 @@ names = [action.getName(i) for i in range(action.nActions)]
 print("actions of 新增:", names)
 if not names:
     sys.exit("FAIL: the Add button has no action")
+# A listener makes the program send its events (Qt sends none while nobody listens).
+pyatspi.Registry.registerEventListener(lambda event: None, 'object:children-changed', 'object:property-change')
+def events():
+    with open(os.environ['EVENTS'], encoding='utf-8', errors='replace') as f:
+        return f.read()
+before = len(events())
 action.doAction(0)
 for caption, text in (('新增', 'PC01'), ('X', '120'), ('Y', '160')):
     wait_for(f"the prompt '{caption}'",
@@ -145,18 +163,23 @@ for caption, text in (('新增', 'PC01'), ('X', '120'), ('Y', '160')):
     subprocess.run(['xdotool', 'key', 'Return'], check=True)
 
 computer = wait_for("the computer PC01", lambda: find('image', 'PC01'))
+wait_for("the program telling that a child was added",
+         lambda: 'member=ChildrenChanged\n   string "add"' in events()[before:] or None)
 print("computer:", computer.name, "|", computer.description)
 if computer.description != 'x 120, y 160':
     sys.exit(f"FAIL: the new computer says it is at '{computer.description}'")
 wait_for("the name label PC01", lambda: find('label', 'PC01'))
 
 # Carried 40 right and 30 down with the mouse: the description follows.
+moving = len(events())
 e = computer.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
 x, y = e.x, e.y
 subprocess.run(['xdotool', 'mousemove', str(x + 10), str(y + 10), 'mousedown', '1',
                 'mousemove', str(x + 30), str(y + 25), 'mousemove', str(x + 50), str(y + 40), 'mouseup', '1'], check=True)
 wait_for("the new place of PC01", lambda: find('image', 'PC01').description == 'x 160, y 190' or None)
 print("moved:", find('image', 'PC01').description)
+wait_for("the program telling that a description changed",
+         lambda: 'string "accessible-description"' in events()[moving:] or None)
 EOF
 [ "$status" -eq 0 ] || fail "the screen reader's walk through the program failed (status $status)"
 echo "accessibility ok"
