@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureFiles.h"
 #include "Stats.h"
 
 extern char** environ;
@@ -36,34 +37,15 @@ using bench::Fmt;
 
 // A 16x16 colour picture, progressive like the map.
 bool WriteTinyJpeg(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::vector<JSAMPLE> samples;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c : {x * 16, y * 16, 128}) samples.push_back(static_cast<JSAMPLE>(c));
+    const auto bytes = picture_files::EncodeJpeg({.progressive = true, .quality = 90}, samples);
+    std::FILE* file = bytes ? std::fopen(path.c_str(), "wb") : nullptr;
     if (!file) return false;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    unsigned char row[16 * 3];
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < 16; ++x) {
-            row[x * 3] = static_cast<unsigned char>(x * 16);
-            row[x * 3 + 1] = static_cast<unsigned char>(cinfo.next_scanline * 16);
-            row[x * 3 + 2] = 128;
-        }
-        JSAMPROW rows[] = {row};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(file) == 0;
+    const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
+    return std::fclose(file) == 0 && written;
 }
 
 struct Timing {

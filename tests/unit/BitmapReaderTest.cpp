@@ -3,6 +3,7 @@
 #include "BitmapReader.h"
 
 #include "Exceptions.h"
+#include "PictureFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -43,114 +44,13 @@ constexpr std::uint32_t Teal = 0xFF008080;
 
 // --- Building bitmap files -------------------------------------------------------------------
 
-class ByteWriter {
-public:
-    ByteWriter& U8(unsigned v)
-    {
-        bytes_.push_back(static_cast<std::uint8_t>(v));
-        return *this;
-    }
-    ByteWriter& U16(unsigned v) { return U8(v & 0xFF).U8(v >> 8 & 0xFF); }
-    ByteWriter& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-    ByteWriter& I32(std::int32_t v) { return U32(static_cast<std::uint32_t>(v)); }
-    ByteWriter& Append(const Bytes& more)
-    {
-        bytes_.insert(bytes_.end(), more.begin(), more.end());
-        return *this;
-    }
-    Bytes& Result() { return bytes_; }
-
-private:
-    Bytes bytes_;
-};
-
-enum : std::uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
-
-// A bitmap file described field by field, set by name in a chain; the defaults make a valid
-// 1x1 24-bit file apart from its pixel data.
-struct BmpFile {
-    std::string magic = "BM";
-    std::uint32_t headerSize = 40;
-    std::int64_t width = 1;   // 16 bits in the 12-byte header, else 32
-    std::int64_t height = 1;  // negative: top-down
-    unsigned planes = 1;
-    unsigned bitCount = 24;
-    std::uint32_t compression = BI_RGB;
-    std::uint32_t coloursUsed = 0;
-    std::vector<std::uint32_t> colours;  // 0xRRGGBB, 3 bytes each in the 12-byte header, else 4
-    // Red, green, blue (and alpha) masks: inside headers of 52 bytes and more, after a 40-byte one.
-    std::vector<std::uint32_t> masks;
-    Bytes gap;                             // unused bytes between the colour table and the pixels
-    std::optional<std::uint32_t> offBits;  // default: where the pixels start
-    Bytes pixels;
-    std::optional<std::size_t> truncateTo;
-
-    BmpFile& Magic(std::string m) { magic = std::move(m); return *this; }
-    BmpFile& Header(std::uint32_t size) { headerSize = size; return *this; }
-    BmpFile& Size(std::int64_t w, std::int64_t h) { width = w; height = h; return *this; }
-    BmpFile& Planes(unsigned p) { planes = p; return *this; }
-    BmpFile& Bits(unsigned bits, std::uint32_t compressedAs = BI_RGB)
-    {
-        bitCount = bits;
-        compression = compressedAs;
-        return *this;
-    }
-    BmpFile& ColoursUsed(std::uint32_t count) { coloursUsed = count; return *this; }
-    BmpFile& Colours(std::vector<std::uint32_t> table) { colours = std::move(table); return *this; }
-    BmpFile& Masks(std::vector<std::uint32_t> m) { masks = std::move(m); return *this; }
-    BmpFile& Gap(Bytes g) { gap = std::move(g); return *this; }
-    BmpFile& OffBits(std::uint32_t offset) { offBits = offset; return *this; }
-    BmpFile& Data(Bytes p) { pixels = std::move(p); return *this; }
-    BmpFile& TruncateTo(std::size_t size) { truncateTo = size; return *this; }
-};
-
-BmpFile Bmp() { return BmpFile{}; }
-
-Bytes InfoHeader(const BmpFile& f)
-{
-    ByteWriter w;
-    if (f.headerSize == 12) {
-        w.U32(12).U16(static_cast<unsigned>(f.width)).U16(static_cast<unsigned>(f.height));
-        w.U16(f.planes).U16(f.bitCount);
-        return w.Result();
-    }
-    w.U32(f.headerSize).I32(static_cast<std::int32_t>(f.width)).I32(static_cast<std::int32_t>(f.height));
-    w.U16(f.planes).U16(f.bitCount).U32(f.compression);
-    w.U32(0).U32(2835).U32(2835).U32(f.coloursUsed).U32(0);
-    for (std::size_t i = 0; i < 4; ++i)
-        w.U32(f.headerSize > 40 && i < f.masks.size() ? f.masks[i] : 0);
-    // The rest of the longer headers (colour space, profile) stays zero; a header size too big
-    // for any real header is written with just the longest real one behind it.
-    Bytes header = w.Result();
-    header.resize(std::min<std::uint32_t>(f.headerSize, 124), 0);
-    return header;
-}
-
-Bytes Build(const BmpFile& f)
-{
-    ByteWriter body;
-    body.Append(InfoHeader(f));
-    if (f.headerSize == 40)
-        for (std::uint32_t mask : f.masks)
-            body.U32(mask);
-    for (std::uint32_t colour : f.colours) {
-        body.U8(colour & 0xFF).U8(colour >> 8 & 0xFF).U8(colour >> 16 & 0xFF);
-        if (f.headerSize != 12)
-            body.U8(0xAA);  // the reserved byte, which must not turn into alpha
-    }
-    body.Append(f.gap);
-    const auto pixelStart = static_cast<std::uint32_t>(14 + body.Result().size());
-
-    ByteWriter file;
-    file.U8(static_cast<unsigned char>(f.magic[0])).U8(static_cast<unsigned char>(f.magic[1]));
-    file.U32(pixelStart + static_cast<std::uint32_t>(f.pixels.size())).U32(0);
-    file.U32(f.offBits.value_or(pixelStart));
-    file.Append(body.Result()).Append(f.pixels);
-    Bytes bytes = file.Result();
-    if (f.truncateTo)
-        bytes.resize(*f.truncateTo);
-    return bytes;
-}
+using picture_files::Bmp;
+using picture_files::BmpFile;
+using picture_files::Build;
+using picture_files::BI_RGB;
+using picture_files::BI_RLE8;
+using picture_files::BI_RLE4;
+using picture_files::BI_BITFIELDS;
 
 // 256 distinct colours with the channels apart, for a full 8-bit colour table.
 std::uint32_t Ramp(unsigned i) { return 0xFF000000 | i << 16 | (255 - i) << 8 | i / 2; }

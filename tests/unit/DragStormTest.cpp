@@ -19,21 +19,6 @@
 namespace classroom_test {
 namespace {
 
-std::string ToString(QPoint p) {
-    std::ostringstream out;
-    out << "(" << p.x() << "," << p.y() << ")";
-    return out.str();
-}
-
-const char* ButtonName(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton: return "left";
-    case Qt::RightButton: return "right";
-    case Qt::MiddleButton: return "middle";
-    default: return "?";
-    }
-}
-
 // What the classroom map should look like: each computer's place and the order they lie
 // in, and which one the left button carries.
 struct MapModel {

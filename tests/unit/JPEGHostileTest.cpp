@@ -4,7 +4,6 @@
 // Every file is encoded here with libjpeg, then cut or altered.
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "PictureFiles.h"
 
 namespace {
 
@@ -26,42 +26,6 @@ std::string RowName(const testing::TestParamInfo<Row>& info) {
     return info.param.name;
 }
 
-struct EncodeError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-extern "C" void OnEncodeError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<EncodeError*>(cinfo->err)->jump, 1); }
-
-// Nothing with a destructor is made between setjmp and a jump; the buffer is libjpeg's.
-bool EncodeInto(int width, int height, bool progressive, const std::vector<JSAMPLE>& rgb, unsigned char** out,
-                unsigned long* size) {
-    jpeg_compress_struct cinfo;
-    EncodeError err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnEncodeError;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, out, size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + cinfo.next_scanline * static_cast<std::size_t>(width) * 3);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
-}
-
 // A 16 x 16 picture of soft gradients.
 Bytes Jpeg(bool progressive) {
     constexpr int kSide = 16;
@@ -69,12 +33,8 @@ Bytes Jpeg(bool progressive) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             for (int c = 0; c < 3; ++c) rgb.push_back(static_cast<JSAMPLE>(x * 12 + y * 5 * c));
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    const bool written = EncodeInto(kSide, kSide, progressive, rgb, &buffer, &size);
-    Bytes bytes = written ? Bytes(buffer, buffer + size) : Bytes{};
-    std::free(buffer);
-    return bytes;
+    return picture_files::EncodeJpeg({.width = kSide, .height = kSide, .progressive = progressive}, rgb)
+        .value_or(Bytes{});
 }
 
 std::size_t Find(const Bytes& bytes, std::uint8_t marker, bool last = false) {

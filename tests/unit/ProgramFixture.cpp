@@ -210,6 +210,21 @@ long EnvNumber(const char* name, long fallback) {
     return (*end == '\0' && value > 0) ? value : fallback;
 }
 
+std::string ToString(QPoint p) {
+    std::ostringstream text;
+    text << "(" << p.x() << "," << p.y() << ")";
+    return text.str();
+}
+
+const char* ButtonName(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return "left";
+    case Qt::RightButton: return "right";
+    case Qt::MiddleButton: return "middle";
+    default: return "?";
+    }
+}
+
 QPoint At(const TControl* control, int x, int y) {
     const TPoint origin = control->OriginInForm();
     return {SaturatingAdd(origin.X, x), SaturatingAdd(origin.Y, y)};

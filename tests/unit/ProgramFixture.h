@@ -116,10 +116,14 @@ struct Computer {
     TLabel* label = nullptr;
 };
 
-// Where a control's pixel (x, y) lies in the host window.
 // A positive whole number from the environment (a long run of a randomised test), else fallback.
 long EnvNumber(const char* name, long fallback);
 
+// How a randomised test names a point and a mouse button in its account of the events.
+std::string ToString(QPoint p);
+const char* ButtonName(Qt::MouseButton b);
+
+// Where a control's pixel (x, y) lies in the host window.
 QPoint At(const TControl* control, int x, int y);
 
 class ProgramTest : public testing::Test {

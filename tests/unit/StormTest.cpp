@@ -36,21 +36,6 @@ QPoint Nudged(QPoint p, int dx, int dy) {
     return {clamp(static_cast<long long>(p.x()) + dx), clamp(static_cast<long long>(p.y()) + dy)};
 }
 
-std::string ToString(QPoint p) {
-    std::ostringstream text;
-    text << "(" << p.x() << "," << p.y() << ")";
-    return text.str();
-}
-
-const char* ButtonName(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton: return "left";
-    case Qt::RightButton: return "right";
-    case Qt::MiddleButton: return "middle";
-    default: return "?";
-    }
-}
-
 // A label belongs right under its icon, in the icon's column. Coordinates end at +-(2^31 - 1):
 // a computer put within 32 pixels of the end has its label squeezed against it, and
 // scrolling moves icon and label alike, each stopping at the end it meets. So where the
