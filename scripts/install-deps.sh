@@ -8,7 +8,7 @@ packages=(
   xvfb xauth x11-utils libx11-dev libxtst-dev libxdamage-dev
   fonts-wqy-microhei fonts-dejavu-core
   zlib1g-dev desktop-file-utils qt6-wayland weston python3
-  dbus at-spi2-core python3-pyatspi xdotool
+  dbus dbus-bin at-spi2-core python3-pyatspi xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
