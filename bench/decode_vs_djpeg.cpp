@@ -8,8 +8,8 @@
 // system, from wait4), which other programs on the machine disturb less than wall time.
 //
 // The toolkit's decoder keeps the decoded picture (1.1 MB for the map), djpeg writing PPM
-// keeps nothing; a run that only makes that buffer shows what keeping it costs, and djpeg
-// writing BMP (which keeps the whole picture, bottom rows first) is the like for like.
+// keeps nothing; djpeg writing BMP (which keeps the whole picture, bottom rows first) is
+// the like for like.
 //
 // usage: decode-vs-djpeg MAP.jpg MAP-DECODE [RUNS]
 #include <cstddef>
@@ -91,9 +91,7 @@ int main(int argc, char** argv) {
     const std::string tiny = std::string(dir) + "/tiny.jpg";
     if (!WriteTinyJpeg(tiny)) return 2;
 
-    // The kinds of run, in a rotating order so that none always follows another. The last
-    // one makes only the buffer that the toolkit's decoder keeps the picture in (djpeg
-    // writes rows out as it goes and keeps none): what that alone costs.
+    // The kinds of run, in a rotating order so that none always follows another.
     struct Kind {
         const char* name;
         std::vector<std::string> command;
@@ -104,7 +102,6 @@ int main(int argc, char** argv) {
         {"toolkit decoder, map", {ours, map}, {}, {}, {}},
         {"djpeg, 16x16 picture", {"djpeg", "-outfile", "/dev/null", tiny}, {}, {}, {}},
         {"toolkit decoder, 16x16 picture", {ours, tiny}, {}, {}, {}},
-        {"toolkit decoder, only the buffer for the map", {ours, "--buffer-only", map}, {}, {}, {}},
         // BMP rows go bottom first, so djpeg keeps the whole picture (3 bytes a pixel) before
         // it writes any: the like of what the program must do.
         {"djpeg keeping the whole picture (-bmp), map", {"djpeg", "-bmp", "-outfile", "/dev/null", map}, {}, {}, {}},
@@ -129,7 +126,6 @@ int main(int argc, char** argv) {
                    "", "");
     const double djpegCpu = median(kinds[0].cpu) - median(kinds[2].cpu);
     const double oursCpu = median(kinds[1].cpu) - median(kinds[3].cpu);
-    const double bufferCpu = median(kinds[4].cpu) - median(kinds[3].cpu);
     const double djpegWall = median(kinds[0].wall) - median(kinds[2].wall);
     const double oursWall = median(kinds[1].wall) - median(kinds[3].wall);
     bench::Row("map decode, CPU less start-up: toolkit ÷ djpeg (ms)",
@@ -137,11 +133,7 @@ int main(int argc, char** argv) {
                bench::Verdict(oursCpu / djpegCpu <= 1.10));
     bench::Row("map decode, wall less start-up: toolkit ÷ djpeg (ms)",
                Fmt(oursWall, 2) + " ÷ " + Fmt(djpegWall, 2) + " = " + Fmt(oursWall / djpegWall, 2), "", "");
-    bench::Row("  of which the kept picture's buffer alone (CPU, ms); decode less it ÷ djpeg",
-               Fmt(bufferCpu, 2) + "; " + Fmt(oursCpu - bufferCpu, 2) + " ÷ " + Fmt(djpegCpu, 2) + " = " +
-                   Fmt((oursCpu - bufferCpu) / djpegCpu, 2),
-               "", "");
-    const double keepingCpu = median(kinds[5].cpu) - median(kinds[2].cpu);
+    const double keepingCpu = median(kinds[4].cpu) - median(kinds[2].cpu);
     bench::Row("map decode, CPU less start-up: toolkit ÷ djpeg keeping the whole picture (-bmp) (ms)",
                Fmt(oursCpu, 2) + " ÷ " + Fmt(keepingCpu, 2) + " = " + Fmt(oursCpu / keepingCpu, 2), "", "");
     return 0;
