@@ -1,16 +1,18 @@
 #include "FontSetup.h"
 
+#include <dlfcn.h>
+
 #include <QByteArray>
 #include <QFile>
-#include <QLibrary>
 
 // Left to itself, fontconfig reads the system's whole configuration (some forty files)
 // and the cache of every font folder the first time the program measures a text, and it
 // keeps all of that in memory: the most of what once separated this program's first
 // frame from a bare Qt window's, in time and in peak memory. The texts need two fonts.
 //
-// fontconfig is reached through QLibrary: it is the copy Qt's own font database is
-// already using, and the toolkit needs no link of its own against it.
+// fontconfig is reached through the copy Qt's own font database has already loaded (looked
+// up, not loaded again): the toolkit needs no link of its own against it, and a Qt built
+// without fontconfig leaves nothing to pin.
 
 namespace {
 
@@ -45,16 +47,19 @@ void PinFontFiles() {
     if (qEnvironmentVariableIsSet("FONTCONFIG_FILE") || qEnvironmentVariableIsSet("FONTCONFIG_PATH")) return;
     if (!QFile::exists(QString::fromLatin1(kChineseFile))) return;
 
-    QLibrary fontconfig(QStringLiteral("fontconfig"), 1);
+    void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!fontconfig) return;
     using Create = void* (*)();
     using ParseFromMemory = int (*)(void*, const unsigned char*, int);
     using WithConfig = int (*)(void*);
     using Destroy = void (*)(void*);
-    const auto create = reinterpret_cast<Create>(fontconfig.resolve("FcConfigCreate"));
-    const auto parse = reinterpret_cast<ParseFromMemory>(fontconfig.resolve("FcConfigParseAndLoadFromMemory"));
-    const auto build = reinterpret_cast<WithConfig>(fontconfig.resolve("FcConfigBuildFonts"));
-    const auto setCurrent = reinterpret_cast<WithConfig>(fontconfig.resolve("FcConfigSetCurrent"));
-    const auto destroy = reinterpret_cast<Destroy>(fontconfig.resolve("FcConfigDestroy"));
+    const auto create = reinterpret_cast<Create>(dlsym(fontconfig, "FcConfigCreate"));
+    const auto parse = reinterpret_cast<ParseFromMemory>(dlsym(fontconfig, "FcConfigParseAndLoadFromMemory"));
+    const auto build = reinterpret_cast<WithConfig>(dlsym(fontconfig, "FcConfigBuildFonts"));
+    const auto setCurrent = reinterpret_cast<WithConfig>(dlsym(fontconfig, "FcConfigSetCurrent"));
+    const auto destroy = reinterpret_cast<Destroy>(dlsym(fontconfig, "FcConfigDestroy"));
+    // The library stays loaded: Qt holds it for the whole run.
+    dlclose(fontconfig);
     if (!create || !parse || !build || !setCurrent || !destroy) return;
 
     void* config = create();
