@@ -1,11 +1,13 @@
-// The font system the program starts with: only the folders of its two fonts, none of the
-// system's configuration files. When this quietly stops holding, nothing looks different;
-// the program just searches the whole system again at its first text.
+// The font system the program starts with: only the faces it draws with, from the folders
+// of its two fonts, and none of the system's configuration files. When this quietly stops
+// holding, nothing looks different; the program just works through every font on the
+// system again at its first text.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include <cstdlib>
@@ -49,7 +51,7 @@ struct FontConfig {
     void (*done)(void*) = nullptr;
 };
 
-TEST(FontSetup, TheFontSystemKnowsOnlyTheProgramsTwoFontFolders) {
+TEST(FontSetup, TheFontSystemKnowsOnlyTheProgramsOwnFaces) {
     if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH"))
         GTEST_SKIP() << "fontconfig is pointed at a configuration of the user's own";
     if (!QFile::exists(QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")))
@@ -64,6 +66,19 @@ TEST(FontSetup, TheFontSystemKnowsOnlyTheProgramsTwoFontFolders) {
         dirs.insert("/usr/share/fonts/truetype/dejavu");
     EXPECT_EQ(dirs, expected);
     EXPECT_EQ(fc.List(fc.configFiles), std::set<std::string>{}) << "the system's configuration was read";
+
+    // Of those folders' faces, only the captions' and the dialogs' (twenty-odd DejaVu faces
+    // and WenQuanYi's fixed-pitch one are left out).
+    const bool withLatin = QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    std::set<std::string> families;
+    for (const QString& family : QFontDatabase::families()) families.insert(family.toStdString());
+    // Qt adds its generic names to whatever it finds.
+    std::set<std::string> expectedFamilies = {"Monospace", "Sans Serif", "Serif", "WenQuanYi Micro Hei"};
+    if (withLatin) expectedFamilies.insert("DejaVu Sans");
+    EXPECT_EQ(families, expectedFamilies);
+    if (withLatin && QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"))) {
+        EXPECT_TRUE(QFontDatabase::styles(QStringLiteral("DejaVu Sans")).contains(QStringLiteral("Bold")));
+    }
 
     // And the captions' font is found there.
     QFont caption;

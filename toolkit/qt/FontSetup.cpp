@@ -21,20 +21,30 @@ const char kChineseFile[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const char kLatinFolder[] = "/usr/share/fonts/truetype/dejavu";
 const char kLatinFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+const char kLatinBoldFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
 // The folders, the caches the system keeps of them (and a per-user one should those be
-// missing), the generic families Qt asks for, and the rendering settings Debian's own
-// configuration gives by default.
+// missing), only the faces the program draws with (the Latin folder holds twenty-odd
+// DejaVu faces and the Chinese file a second, fixed-pitch face: each face the font system
+// knows is work at the first text), the generic families Qt asks for, and the rendering
+// settings Debian's own configuration gives by default.
 QByteArray Configuration(bool withLatin) {
     QByteArray folders = QByteArray("<dir>") + kChineseFolder + "</dir>";
-    if (withLatin) folders += QByteArray("<dir>") + kLatinFolder + "</dir>";
-    auto alias = [](const char* generic, const char* latin) {
-        return QByteArray("<alias><family>") + generic + "</family><prefer><family>" + latin +
-               "</family><family>WenQuanYi Micro Hei</family></prefer></alias>";
+    QByteArray faces = R"(<selectfont><rejectfont><pattern><patelt name="family"><string>WenQuanYi Micro Hei Mono</string></patelt></pattern>)";
+    if (withLatin) {
+        folders += QByteArray("<dir>") + kLatinFolder + "</dir>";
+        faces += QByteArray("<glob>") + kLatinFolder + "/*</glob></rejectfont><acceptfont><glob>" + kLatinFile +
+                 "</glob><glob>" + kLatinBoldFile + "</glob></acceptfont></selectfont>";
+    } else {
+        faces += "</rejectfont></selectfont>";
+    }
+    auto alias = [](const char* generic) {
+        return QByteArray("<alias><family>") + generic +
+               "</family><prefer><family>DejaVu Sans</family><family>WenQuanYi Micro Hei</family></prefer></alias>";
     };
     return QByteArray(R"(<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>)") +
            folders + R"(<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix="xdg">fontconfig</cachedir>)" +
-           alias("sans-serif", "DejaVu Sans") + alias("Sans Serif", "DejaVu Sans") + alias("serif", "DejaVu Serif") +
-           alias("monospace", "DejaVu Sans Mono") +
+           faces + alias("sans-serif") + alias("Sans Serif") + alias("serif") + alias("monospace") +
            R"(<match target="font"><edit name="antialias" mode="assign"><bool>true</bool></edit>)"
            R"(<edit name="hinting" mode="assign"><bool>true</bool></edit>)"
            R"(<edit name="hintstyle" mode="assign"><const>hintslight</const></edit>)"
