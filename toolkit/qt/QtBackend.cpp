@@ -5,9 +5,9 @@
 #include <csignal>
 
 #include <QApplication>
+#include <QResource>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,9 +210,10 @@ TSize TextExtent(const TFont& font, const std::string& text) {
 }
 
 std::vector<std::uint8_t> ReadResource(const std::string& name) {
-    QFile file(QStringLiteral(":/forms/") + ToQString(name));
-    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file " + name);
-    QByteArray bytes = file.readAll();
+    // Read in place from the program's own data, without a file device.
+    const QResource resource(QStringLiteral(":/forms/") + ToQString(name));
+    if (!resource.isValid() || resource.data() == nullptr) throw EFOpenError("Cannot open file " + name);
+    const QByteArray bytes = resource.uncompressedData();
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
