@@ -49,13 +49,24 @@ void THostWidget::ClearNativeTitle() {
     if (!x11) return;
     xcb_connection_t* c = x11->connection();
     if (!c) return;
-    for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-        if (!atom) continue;
-        xcb_delete_property(c, static_cast<xcb_window_t>(winId()), atom->atom);
-        free(atom);
+    // The two names are asked for together and kept: one wait for the X server per run
+    // instead of two each time the title is cleared.
+    static xcb_connection_t* asked = nullptr;
+    static xcb_atom_t atoms[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
+    if (asked != c) {
+        asked = c;
+        const char* names[2] = {"_NET_WM_NAME", "WM_NAME"};
+        xcb_intern_atom_cookie_t cookies[2];
+        for (int i = 0; i < 2; ++i)
+            cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(names[i])), names[i]);
+        for (int i = 0; i < 2; ++i) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
+            atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+            free(reply);
+        }
     }
+    for (xcb_atom_t atom : atoms)
+        if (atom != XCB_ATOM_NONE) xcb_delete_property(c, static_cast<xcb_window_t>(winId()), atom);
     xcb_flush(c);
 }
 
