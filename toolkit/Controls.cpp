@@ -231,9 +231,18 @@ TControl* TWinControl::ControlAtPos(TPoint p, TPoint& local) {
 }
 
 bool TWinControl::DrawnNear(const TRect& r, std::vector<TControl*>& out) const {
-    if (!FDrawnGrid.Collect(r, out)) return false;
-    std::sort(out.begin(), out.end(), [](const TControl* a, const TControl* b) { return a->FZOrder < b->FZOrder; });
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    std::vector<TControl*> candidates;
+    if (!FDrawnGrid.Collect(r, candidates)) return false;
+    // The grid's cells are coarser than a small dirty rectangle: where computers are
+    // packed, most of the controls in them miss it. Only those that meet it are put in
+    // drawing order, by keys copied out so that sorting does not chase pointers.
+    std::vector<std::pair<std::uint64_t, TControl*>> meeting;
+    meeting.reserve(candidates.size());
+    for (TControl* c : candidates)
+        if (c->BoundsRect().Intersects(r)) meeting.emplace_back(c->FZOrder, c);
+    std::sort(meeting.begin(), meeting.end());
+    meeting.erase(std::unique(meeting.begin(), meeting.end()), meeting.end());
+    for (const auto& m : meeting) out.push_back(m.second);
     return true;
 }
 

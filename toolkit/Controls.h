@@ -161,7 +161,7 @@ protected:
 private:
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
-    // The drawn children that may meet r, bottom first, each once. Returns false when
+    // The drawn children that meet r, bottom first, each once. Returns false when
     // walking all of them is cheaper (r covers most of this control).
     bool DrawnNear(const TRect& r, std::vector<TControl*>& out) const;
 
