@@ -37,8 +37,11 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
 // heap in one piece whose pages are put in at once, on a huge page where the system gives
 // them. Page by page, fresh memory is most of a decode's cost where faults are dear (a
 // virtual machine: the map's 2 MB took 6 ms one fault at a time, 3 ms asked for at once,
-// 0.2 ms as one huge page). The allocator's settings are put back when the decode ends,
-// and the heap memory then free goes back to the system.
+// 0.2 ms as one huge page). When the decode ends, large blocks go back to being mapped
+// apart; the memory libjpeg used stays with the allocator, already in, for what the
+// program asks for next. Nothing is handed back from the middle of the huge page or
+// trimmed off the heap's top through it: cutting a huge page splits it, and the kept
+// picture's next read paid over a millisecond for that.
 //
 // The allocator hands out the top of the heap in address order, so the decode's memory is
 // steered onto the huge-page boundary by a pad that holds the heap from the block's start
@@ -94,10 +97,8 @@ public:
 #if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
         if (!FActive) return;
         std::free(FPad);
-        constexpr int kDefault = 128 * 1024;  // glibc's own starting values
+        constexpr int kDefault = 128 * 1024;  // glibc's own starting value
         mallopt(M_MMAP_THRESHOLD, kDefault);
-        mallopt(M_TRIM_THRESHOLD, kDefault);
-        malloc_trim(0);
 #endif
     }
     TMemoryAtOnce(const TMemoryAtOnce&) = delete;
