@@ -54,6 +54,8 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual const Pixels& Image() = 0;
+    // Told once the picture has been drawn: what only its first drawing needed can go.
+    virtual void Drawn() {}
 
     // The same picture drawn at twice the size, or nullptr when there is none.
     TGraphic* Double() const { return FDouble.get(); }
@@ -99,6 +101,8 @@ public:
     int Width() const override;
     int Height() const override;
     const Pixels& Image() override;
+    // Hands back the memory the decode took beyond the picture.
+    void Drawn() override;
 
     bool Decoded() const { return FDecoded; }
     static long DecodeCount();  // how many JPEG decodes this process has made
@@ -109,6 +113,7 @@ private:
     std::vector<std::uint8_t> FData;
     Pixels FImage;
     bool FDecoded = false;
+    std::shared_ptr<void> FDecodeMemory;  // libjpeg's memory, held until the first drawing
     mutable int FWidth = -1;
     mutable int FHeight = -1;
 };

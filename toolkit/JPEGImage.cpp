@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <jpeglib.h>
 
@@ -38,10 +39,11 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
 // them. Page by page, fresh memory is most of a decode's cost where faults are dear (a
 // virtual machine: the map's 2 MB took 6 ms one fault at a time, 3 ms asked for at once,
 // 0.2 ms as one huge page). When the decode ends, large blocks go back to being mapped
-// apart; the memory libjpeg used stays with the allocator, already in, for what the
-// program asks for next. Nothing is handed back from the middle of the huge page or
-// trimmed off the heap's top through it: cutting a huge page splits it, and the kept
-// picture's next read paid over a millisecond for that.
+// apart (DecodeDone). The memory libjpeg used is handed back to the system only when this
+// object goes (after the picture's first drawing): handing it back cuts the huge page
+// the kept picture lies on, and the picture's next read then pays over a millisecond,
+// which the first frame must not wait for. Until then nothing is trimmed off the heap's
+// top through the huge page either.
 //
 // The allocator hands out the top of the heap in address order, so the decode's memory is
 // steered onto the huge-page boundary by a pad that holds the heap from the block's start
@@ -93,18 +95,25 @@ public:
         (void)bytes;
 #endif
     }
+    void DecodeDone() {
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+        if (FActive) mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+#endif
+    }
     ~TMemoryAtOnce() {
 #if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
         if (!FActive) return;
         std::free(FPad);
-        constexpr int kDefault = 128 * 1024;  // glibc's own starting value
-        mallopt(M_MMAP_THRESHOLD, kDefault);
+        mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+        mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+        malloc_trim(0);
 #endif
     }
     TMemoryAtOnce(const TMemoryAtOnce&) = delete;
     TMemoryAtOnce& operator=(const TMemoryAtOnce&) = delete;
 
 private:
+    static constexpr int kDefaultThreshold = 128 * 1024;  // glibc's own starting value
     bool FActive = false;
     void* FPad = nullptr;
 };
@@ -253,12 +262,16 @@ const Pixels& TJPEGImage::Image() {
     Pixels decoded;
     std::size_t memory = 0;
     if (!Decode(FData, decoded, true, message, &memory)) throw EInvalidGraphic(std::string("JPEG error: ") + message);
-    const TMemoryAtOnce prepared(memory);
+    auto prepared = std::make_shared<TMemoryAtOnce>(memory);
     if (!Decode(FData, decoded, false, message)) throw EInvalidGraphic(std::string("JPEG error: ") + message);
+    prepared->DecodeDone();
+    FDecodeMemory = std::move(prepared);
     FImage = std::move(decoded);
     FWidth = FImage.Width;
     FHeight = FImage.Height;
     return FImage;
 }
+
+void TJPEGImage::Drawn() { FDecodeMemory.reset(); }
 
 long TJPEGImage::DecodeCount() { return gDecodeCount; }
