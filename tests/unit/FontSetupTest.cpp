@@ -67,13 +67,14 @@ TEST(FontSetup, TheFontSystemKnowsOnlyTheProgramsOwnFaces) {
     EXPECT_EQ(dirs, expected);
     EXPECT_EQ(fc.List(fc.configFiles), std::set<std::string>{}) << "the system's configuration was read";
 
-    // Of those folders' faces, only the captions' and the dialogs' (twenty-odd DejaVu faces
-    // and WenQuanYi's fixed-pitch one are left out).
+    // Of those folders' faces, only the captions' and the dialogs' (the twenty-odd other
+    // DejaVu faces are left out).
     const bool withLatin = QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     std::set<std::string> families;
     for (const QString& family : QFontDatabase::families()) families.insert(family.toStdString());
     // Qt adds its generic names to whatever it finds.
-    std::set<std::string> expectedFamilies = {"Monospace", "Sans Serif", "Serif", "WenQuanYi Micro Hei"};
+    std::set<std::string> expectedFamilies = {"Monospace", "Sans Serif", "Serif", "WenQuanYi Micro Hei",
+                                              "WenQuanYi Micro Hei Mono"};
     if (withLatin) expectedFamilies.insert("DejaVu Sans");
     EXPECT_EQ(families, expectedFamilies);
     if (withLatin && QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"))) {

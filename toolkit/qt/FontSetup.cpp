@@ -24,19 +24,18 @@ const char kLatinFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kLatinBoldFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // The folders, the caches the system keeps of them (and a per-user one should those be
-// missing), only the faces the program draws with (the Latin folder holds twenty-odd
-// DejaVu faces and the Chinese file a second, fixed-pitch face: each face the font system
-// knows is work at the first text), the generic families Qt asks for, and the rendering
-// settings Debian's own configuration gives by default.
+// missing), only the Latin faces the program draws with (the folder may hold twenty-odd
+// DejaVu faces, and each face the font system knows is work at the first text), the
+// generic families Qt asks for, and the rendering settings Debian's own configuration gives
+// by default. (The Chinese file's second, fixed-pitch face stays: leaving it out takes a
+// pattern, and fontconfig does not free the patterns it is given that way.)
 QByteArray Configuration(bool withLatin) {
     QByteArray folders = QByteArray("<dir>") + kChineseFolder + "</dir>";
-    QByteArray faces = R"(<selectfont><rejectfont><pattern><patelt name="family"><string>WenQuanYi Micro Hei Mono</string></patelt></pattern>)";
+    QByteArray faces;
     if (withLatin) {
         folders += QByteArray("<dir>") + kLatinFolder + "</dir>";
-        faces += QByteArray("<glob>") + kLatinFolder + "/*</glob></rejectfont><acceptfont><glob>" + kLatinFile +
-                 "</glob><glob>" + kLatinBoldFile + "</glob></acceptfont></selectfont>";
-    } else {
-        faces += "</rejectfont></selectfont>";
+        faces = QByteArray("<selectfont><rejectfont><glob>") + kLatinFolder + "/*</glob></rejectfont><acceptfont><glob>" +
+                kLatinFile + "</glob><glob>" + kLatinBoldFile + "</glob></acceptfont></selectfont>";
     }
     auto alias = [](const char* generic) {
         return QByteArray("<alias><family>") + generic +
