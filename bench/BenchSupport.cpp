@@ -70,10 +70,13 @@ constexpr int kSpreadPitch = 64;
 QPoint Place(int index, Layout layout) {
     if (layout == Layout::Spread)
         return {8 + (index % kSpreadColumns) * kSpreadPitch, 84 + (index / kSpreadColumns) * kSpreadPitch};
-    // Packed: anywhere on the map (640 x 430 from y = 80), the label still on it.
-    static std::mt19937 random(20240611);
+    // Packed: anywhere on the map (640 x 430 from y = 80), the label still on it. Each
+    // computer's place follows from its index alone, so a layout of n computers is the
+    // same whichever benchmarks ran before.
+    std::mt19937 random(20240611u + static_cast<unsigned>(index));
     std::uniform_int_distribution<int> x(0, 640 - 32), y(80, 80 + 430 - 32 - 13);
-    return {x(random), y(random)};
+    const int px = x(random);
+    return {px, y(random)};
 }
 
 // Index of the dragged computer in the Spread layout: on the visible part of the first

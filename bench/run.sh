@@ -5,12 +5,12 @@
 #   bash bench/run.sh
 #
 # PAIRS (first-frame pairs, default 20), RUNS (decode runs, default 60) and REPS
-# (repetitions of each in-process benchmark, default 3) change the counts.
+# (repetitions of each in-process benchmark, default 5) change the counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PAIRS=${PAIRS:-20}
 RUNS=${RUNS:-60}
-REPS=${REPS:-3}
+REPS=${REPS:-5}
 
 echo "Building in build-bench/ ..." >&2
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_BENCH=ON -DCLASSROOM_TESTS=OFF >/dev/null
