@@ -75,8 +75,7 @@ QPoint Place(int index, Layout layout) {
     // same whichever benchmarks ran before.
     std::mt19937 random(20240611u + static_cast<unsigned>(index));
     std::uniform_int_distribution<int> x(0, 640 - 32), y(80, 80 + 430 - 32 - 13);
-    const int px = x(random);
-    return {px, y(random)};
+    return {x(random), y(random)};
 }
 
 // Index of the dragged computer in the Spread layout: on the visible part of the first

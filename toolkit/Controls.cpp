@@ -231,17 +231,17 @@ TControl* TWinControl::ControlAtPos(TPoint p, TPoint& local) {
 }
 
 bool TWinControl::DrawnNear(const TRect& r, std::vector<TControl*>& out) const {
-    std::vector<TControl*> candidates;
-    if (!FDrawnGrid.Collect(r, candidates)) return false;
+    if (!FDrawnGrid.Collect(r, out)) return false;
     // The grid's cells are coarser than a small dirty rectangle: where computers are
     // packed, most of the controls in them miss it. Only those that meet it are put in
     // drawing order, by keys copied out so that sorting does not chase pointers.
     std::vector<std::pair<std::uint64_t, TControl*>> meeting;
-    meeting.reserve(candidates.size());
-    for (TControl* c : candidates)
+    meeting.reserve(out.size());
+    for (TControl* c : out)
         if (c->BoundsRect().Intersects(r)) meeting.emplace_back(c->FZOrder, c);
     std::sort(meeting.begin(), meeting.end());
     meeting.erase(std::unique(meeting.begin(), meeting.end()), meeting.end());
+    out.clear();
     for (const auto& m : meeting) out.push_back(m.second);
     return true;
 }

@@ -54,7 +54,7 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual const Pixels& Image() = 0;
-    // Told once the picture has been drawn: what only its first drawing needed can go.
+    // Told after each drawing of the picture: what only its first drawing needed can go.
     virtual void Drawn() {}
 
     // The same picture drawn at twice the size, or nullptr when there is none.

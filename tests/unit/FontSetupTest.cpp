@@ -60,16 +60,15 @@ TEST(FontSetup, TheFontSystemKnowsOnlyTheProgramsOwnFaces) {
     const FontConfig fc;
     ASSERT_TRUE(fc.Usable()) << "Qt's font system is not fontconfig";
 
-    const std::set<std::string> expected = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/wqy"};
-    std::set<std::string> dirs = fc.List(fc.fontDirs);
-    if (!QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")))
-        dirs.insert("/usr/share/fonts/truetype/dejavu");
-    EXPECT_EQ(dirs, expected);
+    // The Latin folder is named only where DejaVu Sans is installed.
+    const bool withLatin = QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    std::set<std::string> expectedDirs = {"/usr/share/fonts/truetype/wqy"};
+    if (withLatin) expectedDirs.insert("/usr/share/fonts/truetype/dejavu");
+    EXPECT_EQ(fc.List(fc.fontDirs), expectedDirs);
     EXPECT_EQ(fc.List(fc.configFiles), std::set<std::string>{}) << "the system's configuration was read";
 
     // Of those folders' faces, only the captions' and the dialogs' (the twenty-odd other
     // DejaVu faces are left out).
-    const bool withLatin = QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     std::set<std::string> families;
     for (const QString& family : QFontDatabase::families()) families.insert(family.toStdString());
     // Qt adds its generic names to whatever it finds.

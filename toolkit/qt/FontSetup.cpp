@@ -20,7 +20,6 @@ const char kChineseFolder[] = "/usr/share/fonts/truetype/wqy";
 const char kChineseFile[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const char kLatinFolder[] = "/usr/share/fonts/truetype/dejavu";
 const char kLatinFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 const char kLatinBoldFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // The folders, the caches the system keeps of them (and a per-user one should those be

@@ -5,7 +5,6 @@
 #include <csignal>
 
 #include <QApplication>
-#include <QResource>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -13,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QResource>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyle>
