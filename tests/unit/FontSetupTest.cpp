@@ -71,16 +71,17 @@ TEST(FontSetup, TheFontSystemKnowsOnlyTheProgramsOwnFaces) {
     // DejaVu faces are left out).
     std::set<std::string> families;
     for (const QString& family : QFontDatabase::families()) families.insert(family.toStdString());
-    // Qt adds its generic names to whatever it finds.
-    std::set<std::string> expectedFamilies = {"Monospace", "Sans Serif", "Serif", "WenQuanYi Micro Hei",
-                                              "WenQuanYi Micro Hei Mono"};
+    // Qt adds its generic names to whatever it finds; the captions' font is the program's own.
+    std::set<std::string> expectedFamilies = {"Monospace",           "Sans Serif",
+                                              "Serif",               "WenQuanYi Micro Hei",
+                                              "WenQuanYi Micro Hei Mono", "Classroom Map Captions"};
     if (withLatin) expectedFamilies.insert("DejaVu Sans");
     EXPECT_EQ(families, expectedFamilies);
     if (withLatin && QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"))) {
         EXPECT_TRUE(QFontDatabase::styles(QStringLiteral("DejaVu Sans")).contains(QStringLiteral("Bold")));
     }
 
-    // And the captions' font is found there.
+    // And the full Chinese font is found there.
     QFont caption;
     caption.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")});
     caption.setPixelSize(12);

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 
 // Left to itself, fontconfig reads the system's whole configuration (some forty files)
 // and the cache of every font folder the first time the program measures a text, and it
@@ -78,4 +80,14 @@ void PinFontFiles() {
         setCurrent(config))
         return;
     destroy(config);
+}
+
+QStringList LoadCarriedFonts() {
+    QStringList families;
+    const QDir folder(QStringLiteral(":/fonts"));
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        const int id = QFontDatabase::addApplicationFont(folder.filePath(name));
+        if (id >= 0) families += QFontDatabase::applicationFontFamilies(id);
+    }
+    return families;
 }

@@ -8,3 +8,11 @@
 // when those fonts are not there or when the user points fontconfig at a configuration
 // of their own: fontconfig then searches as usual.
 void PinFontFiles();
+
+#include <QStringList>
+
+// Call once the QApplication is made. Hands Qt the fonts the program carries in its own
+// data (under :/fonts/: a cut of the Chinese font holding just the captions' glyphs) and
+// returns their families, to be named before the system's fonts: the texts the carried
+// fonts cover never open the large files, and the system's fonts fill in everything else.
+QStringList LoadCarriedFonts();

@@ -32,9 +32,9 @@ namespace {
 
 QApplication* gQtApp = nullptr;
 
-// The face the program's texts are drawn in. One font file with every glyph of the
-// Chinese captions means no fallback search at start-up.
-const QStringList kFamilies = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")};
+// The faces the program's texts are drawn in, first to last: the fonts the program carries
+// (set at start), then one font file with every Chinese glyph, then the Latin font.
+QStringList gFamilies = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")};
 
 // A request from outside to end the program (the desktop session ending, `kill`, Ctrl+C
 // in a terminal) closes the main window as if its close box had been clicked, so the
@@ -76,7 +76,7 @@ QFont ToQFont(const TFont& font) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     QFont f;
-    f.setFamilies(kFamilies);
+    f.setFamilies(gFamilies);
     // A negative height is the character height in pixels; a positive one the cell height.
     f.setPixelSize(std::max(1, font.Height < 0 ? -font.Height : font.Height * 8 / 10));
     f.setBold(font.Bold);
@@ -93,6 +93,7 @@ void Start() {
     static char* argv[] = {name, nullptr};
     PinFontFiles();
     gQtApp = new QApplication(argc, argv);
+    gFamilies = LoadCarriedFonts() + gFamilies;
     QApplication::setQuitOnLastWindowClosed(false);
     // Ties the window to its desktop entry: Wayland's app id, and the icon and name the
     // desktop shows for the running program.
