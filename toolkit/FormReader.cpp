@@ -192,8 +192,11 @@ std::map<std::string, ClassInfo> MakeRegistry() {
     }};
     r["TSpeedButton"] = {"TGraphicControl", [](TComponent* o) { return new TSpeedButton(o); }, {
         {"Glyph", For<TSpeedButton>([](TSpeedButton& b, const Value& v) {
-             auto glyph = AsPicture(v);
-             b.SetGlyph(glyph->Image(), glyph->Double() ? glyph->Double()->Image() : Pixels{});
+             std::shared_ptr<TGraphic> glyph = AsPicture(v);
+             b.SetGlyph(glyph->Image(), [glyph] {
+                 TGraphic* doubled = glyph->Double();
+                 return doubled ? doubled->Image() : Pixels{};
+             });
          })},
         {"Layout", For<TSpeedButton>([](TSpeedButton& b, const Value& v) {
              b.Layout = AsEnum<TButtonLayout>(v, {{"blGlyphTop", TButtonLayout::blGlyphTop}});

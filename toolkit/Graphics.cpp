@@ -21,9 +21,30 @@ static std::string LowerExtension(const std::string& FileName) {
     return ext;
 }
 
+TGraphic* TGraphic::Double() const {
+    if (FDoubleSource) {
+        // Asked for once: a source that fails leaves the picture at one size.
+        const auto source = std::move(FDoubleSource);
+        FDoubleSource = nullptr;
+        FDouble = source();
+    }
+    return FDouble.get();
+}
+
+void TGraphic::SetDouble(std::unique_ptr<TGraphic> graphic) {
+    FDoubleSource = nullptr;
+    FDouble = std::move(graphic);
+}
+
+void TGraphic::SetDoubleSource(std::function<std::unique_ptr<TGraphic>()> source) {
+    FDouble.reset();
+    FDoubleSource = std::move(source);
+}
+
 const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas) {
+    if (canvas.PixelRatio() < 2) return graphic.Image();
     TGraphic* doubled = graphic.Double();
-    if (canvas.PixelRatio() >= 2 && doubled && !doubled->Empty()) return doubled->Image();
+    if (doubled && !doubled->Empty()) return doubled->Image();
     return graphic.Image();
 }
 
@@ -44,14 +65,14 @@ static std::unique_ptr<TGraphic> GraphicFromBytes(const std::string& ext, std::v
 void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
     const std::string ext = LowerExtension(name);
     if (ext.empty()) return;
-    const std::string doubleName = name.substr(0, name.size() - ext.size()) + "@2x" + name.substr(name.size() - ext.size());
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = Backend::ReadResource(doubleName);
-    } catch (const EFOpenError&) {
-        return;  // drawn at one size only
-    }
-    graphic.SetDouble(GraphicFromBytes(ext, std::move(bytes)));
+    std::string doubleName = name.substr(0, name.size() - ext.size()) + "@2x" + name.substr(name.size() - ext.size());
+    graphic.SetDoubleSource([ext, doubleName = std::move(doubleName)]() -> std::unique_ptr<TGraphic> {
+        try {
+            return GraphicFromBytes(ext, Backend::ReadResource(doubleName));
+        } catch (const EFOpenError&) {
+            return nullptr;  // drawn at one size only
+        }
+    });
 }
 
 // The sample computer icon that users get is also carried in the program, with its

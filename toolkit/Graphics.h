@@ -57,12 +57,18 @@ public:
     // Told after each drawing of the picture: what only its first drawing needed can go.
     virtual void Drawn() {}
 
-    // The same picture drawn at twice the size, or nullptr when there is none.
-    TGraphic* Double() const { return FDouble.get(); }
-    void SetDouble(std::unique_ptr<TGraphic> graphic) { FDouble = std::move(graphic); }
+    // The same picture drawn at twice the size, or nullptr when there is none. A double
+    // given by its source is read the first time it is asked for: on a screen at 100 % it
+    // never is, and the window opens without reading and decoding pictures it never shows.
+    TGraphic* Double() const;
+    void SetDouble(std::unique_ptr<TGraphic> graphic);
+    void SetDoubleSource(std::function<std::unique_ptr<TGraphic>()> source);
+    // The double if it has been read, without reading it.
+    TGraphic* DoubleIfRead() const { return FDouble.get(); }
 
 private:
-    std::unique_ptr<TGraphic> FDouble;
+    mutable std::unique_ptr<TGraphic> FDouble;
+    mutable std::function<std::unique_ptr<TGraphic>()> FDoubleSource;
 };
 
 // The pixels to show `graphic` with on `canvas`: its double-size drawing where the canvas
@@ -70,7 +76,7 @@ private:
 const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas);
 
 // Gives `graphic` the double-size drawing the program carries beside the picture `name`
-// ("map@2x.jpg" beside "map.jpg"), when it carries one.
+// ("map@2x.jpg" beside "map.jpg"), when it carries one; it is read when first asked for.
 void AttachCarriedDouble(TGraphic& graphic, const std::string& name);
 
 // A bitmap, read by the toolkit's own bitmap file reader.

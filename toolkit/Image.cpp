@@ -20,5 +20,5 @@ void TImage::Paint(TCanvas& Canvas) {
     // Placed by its own size; on a screen at 200 % its double-size drawing fills that place.
     Canvas.Draw(ImageFor(*graphic, Canvas), FStretch ? ClientRect() : TRect{0, 0, image.Width, image.Height});
     graphic->Drawn();
-    if (TGraphic* doubled = graphic->Double()) doubled->Drawn();
+    if (TGraphic* doubled = graphic->DoubleIfRead()) doubled->Drawn();
 }

@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "Backend.h"
 #include "Exceptions.h"
 #include "Graphics.h"
 
@@ -40,7 +41,7 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
 // virtual machine: the map's 2 MB took 6 ms one fault at a time, 3 ms asked for at once,
 // 0.2 ms as one huge page). When the decode ends, large blocks go back to being mapped
 // apart (DecodeDone). The memory libjpeg used is handed back to the system only when this
-// object goes (after the picture's first drawing): handing it back cuts the huge page
+// object goes (after the frame with the picture's first drawing): handing it back cuts the huge page
 // the kept picture lies on, and the picture's next read then pays over a millisecond,
 // which the first frame must not wait for. Until then nothing is trimmed off the heap's
 // top through the huge page either.
@@ -272,6 +273,11 @@ const Pixels& TJPEGImage::Image() {
     return FImage;
 }
 
-void TJPEGImage::Drawn() { FDecodeMemory.reset(); }
+void TJPEGImage::Drawn() {
+    if (!FDecodeMemory) return;
+    // Handed back once the frame that shows the picture has gone out: giving memory back
+    // costs time the first frame need not wait for.
+    Backend::Post([memory = std::move(FDecodeMemory)] {});
+}
 
 long TJPEGImage::DecodeCount() { return gDecodeCount; }

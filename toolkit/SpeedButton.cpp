@@ -13,6 +13,14 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
 void TSpeedButton::SetGlyph(const Pixels& glyph, const Pixels& doubled) {
     FGlyph = WithTransparentKey(glyph);
     FGlyphDouble = WithTransparentKey(doubled);
+    FGlyphDoubleSource = nullptr;
+    Invalidate();
+}
+
+void TSpeedButton::SetGlyph(const Pixels& glyph, std::function<Pixels()> doubled) {
+    FGlyph = WithTransparentKey(glyph);
+    FGlyphDouble = {};
+    FGlyphDoubleSource = std::move(doubled);
     Invalidate();
 }
 
@@ -72,6 +80,11 @@ void TSpeedButton::Paint(TCanvas& Canvas) {
     const int blockHeight = FGlyph.Height + gap + text.cy;
     const int shift = pressed ? 1 : 0;
     const int top = (FHeight - blockHeight) / 2 + shift;
+    if (Canvas.PixelRatio() >= 2 && FGlyphDoubleSource) {
+        const auto source = std::move(FGlyphDoubleSource);
+        FGlyphDoubleSource = nullptr;
+        FGlyphDouble = WithTransparentKey(source());
+    }
     const bool sharp = Canvas.PixelRatio() >= 2 && !FGlyphDouble.Empty();
     if (!FGlyph.Empty())
         Canvas.Draw(sharp ? FGlyphDouble : FGlyph, RectOf((FWidth - FGlyph.Width) / 2 + shift, top, FGlyph.Width, FGlyph.Height));

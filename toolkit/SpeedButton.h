@@ -2,6 +2,8 @@
 // button works it: pressed while held over it, a click when released over it.
 #pragma once
 
+#include <functional>
+
 #include "Controls.h"
 
 enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
@@ -13,6 +15,8 @@ public:
     // The glyph's bottom-left colour is transparent: the face shows through it. `doubled`
     // is the same glyph drawn at twice the size, shown on screens at 200 %; may be empty.
     void SetGlyph(const Pixels& glyph, const Pixels& doubled = {});
+    // The same, the double given by a source that is read when first drawn at 200 %.
+    void SetGlyph(const Pixels& glyph, std::function<Pixels()> doubled);
     const Pixels& Glyph() const { return FGlyph; }
 
     TButtonLayout Layout = TButtonLayout::blGlyphTop;
@@ -36,6 +40,7 @@ private:
 
     Pixels FGlyph;
     Pixels FGlyphDouble;
+    std::function<Pixels()> FGlyphDoubleSource;
     bool FPressing = false;
     bool FPointerOver = false;
 };

@@ -259,6 +259,29 @@ TEST_F(HighDensity, TheDescriptionReaderKeepsTheDoubleOfEachPicture) {
     EXPECT_GT(checked, 0);
 }
 
+// On a screen at 100 % the doubles are never shown, and never read: the window opens
+// without reading and decoding the larger pictures. The first paint at 200 % reads them.
+TEST_F(HighDensity, DoublesAreReadOnlyWhenFirstShown) {
+    TPublished published;
+    ReadDescriptionText(*form, "TForm",
+                        "object Pictures: TForm\n"
+                        "  object Map: TImage\n"
+                        "    Width = 640\n"
+                        "    Height = 430\n"
+                        "    Picture = 'map.jpg'\n"
+                        "  end\n"
+                        "end\n",
+                        "test.form", published);
+    auto* map = dynamic_cast<TImage*>(form->FindComponent("Map"));
+    ASSERT_NE(map, nullptr);
+    TGraphic* graphic = map->Picture()->Graphic();
+    PaintAtRatio(*form, 640, 430, 1);
+    EXPECT_EQ(graphic->DoubleIfRead(), nullptr) << "read at 100 %";
+    PaintAtRatio(*form, 640, 430, 2);
+    ASSERT_NE(graphic->DoubleIfRead(), nullptr) << "not read at 200 %";
+    EXPECT_EQ(graphic->DoubleIfRead()->Width(), 1280);
+}
+
 // The computer icon is a file of the user's. Only when it is our sample, byte for byte, does
 // it get our double: any other picture keeps its own look at every scale.
 class ComputerIconFile : public HighDensity {
