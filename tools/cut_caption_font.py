@@ -11,6 +11,11 @@ tables as they are, make a font of a few kilobytes that the program carries in i
 draws them from. Every other text (computer names, anything not in the captions) still
 comes from the full fonts.
 
+The cut also holds Latin-1 (the letters fontconfig needs to call a font English): Qt keeps
+one font engine for every script only for a font that covers Latin, and without them the
+first caption loads the font twice, once for its letters and once for its line height.
+Latin names of computers, which the full font drew before, come from the same glyphs.
+
 The cut font gets a family name of its own, so the full font stays reachable for whatever
 the cut one lacks. It keeps the source's copyright and licence records (Apache-2.0) and
 says in its description that it is a subset.
@@ -26,6 +31,9 @@ POSTSCRIPT_NAME = "ClassroomMapCaptions"
 NOTICE = ("A subset of WenQuanYi Micro Hei holding only the characters of Classroom Map's "
           "captions, cut from the installed font when the program is built.")
 
+# Printable ASCII and Latin-1: see above.
+LATIN = [*range(0x20, 0x7F), *range(0xA0, 0x100)]
+
 # A caption line of the window description: Caption = 'text', a quote inside written twice.
 CAPTION = re.compile(r"^\s*Caption\s*=\s*'((?:[^']|'')*)'\s*$")
 
@@ -37,14 +45,14 @@ def caption_characters(form_path):
             match = CAPTION.match(line)
             if match:
                 characters.update(match.group(1).replace("''", "'"))
-    # Latin letters stay with the full fonts, where they are kerned with their neighbours.
-    return "".join(sorted(c for c in characters if ord(c) > 0x7F))
+    return "".join(sorted(characters))
+
 
 
 def cut(form_path, source_path, output_path):
     text = caption_characters(form_path)
     if not text:
-        sys.exit(f"{form_path}: no caption with characters beyond ASCII")
+        sys.exit(f"{form_path}: no captions")
     options = subset.Options()
     options.font_number = 0          # the proportional face, not the fixed-pitch one
     options.layout_features = ["*"]  # shaping as with the full font
@@ -55,7 +63,7 @@ def cut(form_path, source_path, output_path):
     options.drop_tables += ["FFTM"]  # FontForge's timestamps, of no use to anyone drawing
     font = subset.load_font(source_path, options)
     subsetter = subset.Subsetter(options)
-    subsetter.populate(text=text)
+    subsetter.populate(text=text, unicodes=LATIN)
     subsetter.subset(font)
 
     cmap = font.getBestCmap()

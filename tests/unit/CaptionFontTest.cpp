@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -36,13 +37,15 @@ TEST_F(CaptionFont, HoldsEveryCharacterOfTheToolbarsCaptions) {
     carried.setStyleStrategy(QFont::NoFontMerging);
     carried.setPixelSize(11);
     ASSERT_EQ(QFontInfo(carried).family(), kCarriedFamily) << "the program carries no captions' font";
+    // Qt shares a font's engine among scripts only when the font covers Latin; without it
+    // the first caption loads the font twice (its letters, then its line height).
+    EXPECT_TRUE(QFontDatabase::writingSystems(kCarriedFamily).contains(QFontDatabase::Latin));
     const QFontMetrics metrics(carried);
     for (const TSpeedButton* button : ToolbarButtons()) {
         ASSERT_NE(button, nullptr);
         const QString caption = QString::fromStdString(button->Caption());
         ASSERT_FALSE(caption.isEmpty());
         for (const char32_t c : caption.toUcs4()) {
-            if (c <= 0x7F) continue;
             EXPECT_TRUE(metrics.inFontUcs4(c)) << button->Caption() << ": U+" << std::hex << std::uint32_t(c);
         }
         // And the toolkit draws the caption from it, not from the full font.
@@ -114,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TextRow{"add_caption", "新增", 11, false}, TextRow{"reset_caption", "全部重置", 11, false},
                     TextRow{"save_caption_large", "儲存", 24, false}, TextRow{"remove_caption_bold", "移除", 16, true},
                     // Names: wholly outside the cut, and mixing its characters with others.
-                    TextRow{"latin_name", "PC-01 Lab", 11, false}, TextRow{"chinese_name", "電腦教室", 11, false},
+                    TextRow{"latin_name", "PC-01 Lab", 11, false}, TextRow{"latin1_name", "Salle Café 2", 11, false},
+                    TextRow{"chinese_name", "電腦教室", 11, false},
                     TextRow{"mixed_name", "新電腦 A12 儲存", 11, false},
                     TextRow{"mixed_name_bold", "重置 PC-7", 13, true}),
     classroom_test::RowName<TextRow>);
