@@ -1,14 +1,20 @@
 // Runs the in-process benchmarks on the real main window (Qt offscreen), then prints the
 // figures that the budgets are about as rows of one table:
 //   | benchmark | figure | budget | verdict |
-// Times are CPU time of the window's thread (see ThreadSeconds); with
-// --benchmark_repetitions the medians are used.
+// Times are CPU time of the window's thread (see ThreadSeconds). --passes=N runs the whole
+// set N times over, one pass after another, and uses the median of the passes for every
+// figure: the machine's slow spells then fall on each size alike instead of on whichever
+// size happened to be measured during one (a ratio of two sizes measured apart moved by
+// a third between runs). With --benchmark_repetitions the medians of each pass are used.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +43,27 @@ public:
             Figure f;
             f.micros = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
             for (const auto& [name, counter] : run.counters) f.counters[name] = counter.value;
+            FPasses[key].push_back(f);
+        }
+    }
+
+    // Every figure as the median of its passes.
+    void TakeMedians() {
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            const std::size_t m = v.size() / 2;
+            return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+        };
+        for (const auto& [key, passes] : FPasses) {
+            Figure f;
+            std::vector<double> times;
+            std::map<std::string, std::vector<double>> counters;
+            for (const Figure& pass : passes) {
+                times.push_back(pass.micros);
+                for (const auto& [name, value] : pass.counters) counters[name].push_back(value);
+            }
+            f.micros = median(times);
+            for (const auto& [name, values] : counters) f.counters[name] = median(values);
             FFigures[key] = f;
         }
     }
@@ -58,6 +85,7 @@ private:
     // "a / b / c / d" for n = 10, 100, 1,000, 10,000
     std::string Series(const std::string& family, int packed, const char* counter = nullptr) const;
 
+    std::map<std::string, std::vector<Figure>> FPasses;
     std::map<std::string, Figure> FFigures;
 };
 
@@ -163,6 +191,14 @@ void SummaryReporter::PrintSummary() const {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int passes = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--passes=", 9) != 0) continue;
+        passes = std::max(1, std::atoi(argv[i] + 9));
+        for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::StartProgram();
@@ -170,7 +206,8 @@ int main(int argc, char** argv) {
     bench::RegisterMapDecodesPerRun();
     SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
                                                    : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int pass = 1; pass <= passes; ++pass) benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.TakeMedians();
     reporter.PrintSummary();
     benchmark::Shutdown();
     // The window goes while the window system is still there to take it down.

@@ -5,7 +5,8 @@
 #   bash bench/run.sh
 #
 # PAIRS (first-frame pairs, default 20), RUNS (decode runs, default 60) and REPS
-# (repetitions of each in-process benchmark, default 5) change the counts.
+# (passes over the in-process benchmarks, default 5; each figure is the median of the
+# passes) change the counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PAIRS=${PAIRS:-20}
@@ -27,8 +28,8 @@ trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
 
 echo "In-process benchmarks (Qt offscreen) ..." >&2
-QT_QPA_PLATFORM=offscreen "$bin/classroom-bench" --benchmark_repetitions="$REPS" \
-  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 >"$logs/in-process.txt" 2>"$logs/in-process.err"
+QT_QPA_PLATFORM=offscreen "$bin/classroom-bench" --passes="$REPS" \
+  --benchmark_min_time=0.2 >"$logs/in-process.txt" 2>"$logs/in-process.err"
 echo "The map's decode against djpeg ($RUNS runs each) ..." >&2
 "$bin/decode-vs-djpeg" build-bench/pictures/map.jpg "$bin/map-decode" "$RUNS" >"$logs/decode.txt"
 echo "First frame under Xvfb ($PAIRS pairs) ..." >&2
