@@ -192,9 +192,9 @@ std::map<std::string, ClassInfo> MakeRegistry() {
     }};
     r["TSpeedButton"] = {"TGraphicControl", [](TComponent* o) { return new TSpeedButton(o); }, {
         {"Glyph", For<TSpeedButton>([](TSpeedButton& b, const Value& v) {
-             std::shared_ptr<TGraphic> glyph = AsPicture(v);
-             b.SetGlyph(glyph->Image(), [glyph] {
-                 TGraphic* doubled = glyph->Double();
+             const std::unique_ptr<TGraphic> glyph = AsPicture(v);
+             b.SetGlyph(glyph->Image(), [name = AsText(v)] {
+                 const std::unique_ptr<TGraphic> doubled = ReadCarriedDouble(name);
                  return doubled ? doubled->Image() : Pixels{};
              });
          })},

@@ -62,17 +62,20 @@ static std::unique_ptr<TGraphic> GraphicFromBytes(const std::string& ext, std::v
     return nullptr;
 }
 
-void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
+std::unique_ptr<TGraphic> ReadCarriedDouble(const std::string& name) {
     const std::string ext = LowerExtension(name);
-    if (ext.empty()) return;
-    std::string doubleName = name.substr(0, name.size() - ext.size()) + "@2x" + name.substr(name.size() - ext.size());
-    graphic.SetDoubleSource([ext, doubleName = std::move(doubleName)]() -> std::unique_ptr<TGraphic> {
-        try {
-            return GraphicFromBytes(ext, Backend::ReadResource(doubleName));
-        } catch (const EFOpenError&) {
-            return nullptr;  // drawn at one size only
-        }
-    });
+    if (ext.empty()) return nullptr;
+    const std::string doubleName = name.substr(0, name.size() - ext.size()) + "@2x" + name.substr(name.size() - ext.size());
+    try {
+        return GraphicFromBytes(ext, Backend::ReadResource(doubleName));
+    } catch (const EFOpenError&) {
+        return nullptr;  // drawn at one size only
+    }
+}
+
+void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
+    if (LowerExtension(name).empty()) return;
+    graphic.SetDoubleSource([name] { return ReadCarriedDouble(name); });
 }
 
 // The sample computer icon that users get is also carried in the program, with its

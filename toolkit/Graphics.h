@@ -78,6 +78,8 @@ const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas);
 // Gives `graphic` the double-size drawing the program carries beside the picture `name`
 // ("map@2x.jpg" beside "map.jpg"), when it carries one; it is read when first asked for.
 void AttachCarriedDouble(TGraphic& graphic, const std::string& name);
+// That double-size drawing itself, read now; nullptr when the program carries none.
+std::unique_ptr<TGraphic> ReadCarriedDouble(const std::string& name);
 
 // A bitmap, read by the toolkit's own bitmap file reader.
 class TBitmap : public TGraphic {
