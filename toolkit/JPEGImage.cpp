@@ -83,12 +83,15 @@ public:
 #endif
         // From the page before the boundary: the first chunk's header lies just below it.
         PrefaultForWrite(reinterpret_cast<void*>(start - 4096), bytes + 4096);
-        std::free(block);
-        // A chunk of N bytes serves a request of N - 8 (its size word), so the chunk after
-        // the pad starts where the block started plus exactly (start - first).
-        FPad = std::malloc(start - first - sizeof(std::size_t));
-        if (reinterpret_cast<std::uintptr_t>(FPad) != first) {
-            // Served from elsewhere in the heap: the decode's memory then comes page by page.
+        // The block shrinks in place to the pad, and the rest goes back to the heap from the
+        // boundary on (freeing the block and asking for the pad again could serve the pad
+        // from any free piece of the heap that fits). A chunk of N bytes serves a request of
+        // N - 8 (its size word), so the chunk after the pad starts exactly at the boundary.
+        FPad = std::realloc(block, start - first - sizeof(std::size_t));
+        if (FPad == nullptr) {
+            std::free(block);
+        } else if (reinterpret_cast<std::uintptr_t>(FPad) != first) {
+            // Moved by an allocator of another kind: the decode's memory then comes page by page.
             std::free(FPad);
             FPad = nullptr;
         }
