@@ -4,15 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "Backend.h"
 #include "Exceptions.h"
 #include "Graphics.h"
-
-// The decoder is built here without the rest of the toolkit, to keep this process as small
-// as djpeg's. It hands its spare memory back through the program's event loop after the
-// picture is first shown; a picture that is only decoded never asks, and a process without
-// an event loop would run the task at once.
-void Backend::Post(std::function<void()> task) { task(); }
 
 int main(int argc, char** argv) {
     if (argc != 2) {

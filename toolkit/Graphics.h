@@ -54,8 +54,9 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual const Pixels& Image() = 0;
-    // Told after each drawing of the picture: what only its first drawing needed can go.
-    virtual void Drawn() {}
+    // Told after each drawing of the picture: hands over what only its first drawing
+    // needed (nothing, once handed over), for the caller to let go of when it suits.
+    virtual std::shared_ptr<void> Drawn() { return nullptr; }
 
     // The same picture drawn at twice the size, or nullptr when there is none. A double
     // given by its source is read the first time it is asked for: on a screen at 100 % it
@@ -109,8 +110,8 @@ public:
     int Width() const override;
     int Height() const override;
     const Pixels& Image() override;
-    // Hands back the memory the decode took beyond the picture.
-    void Drawn() override;
+    // Hands over the memory the decode took beyond the picture.
+    std::shared_ptr<void> Drawn() override;
 
     bool Decoded() const { return FDecoded; }
     static long DecodeCount();  // how many JPEG decodes this process has made

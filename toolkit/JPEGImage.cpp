@@ -10,7 +10,6 @@
 
 #include <jpeglib.h>
 
-#include "Backend.h"
 #include "Exceptions.h"
 #include "Graphics.h"
 
@@ -41,9 +40,9 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
 // virtual machine: the map's 2 MB took 6 ms one fault at a time, 3 ms asked for at once,
 // 0.2 ms as one huge page). When the decode ends, large blocks go back to being mapped
 // apart (DecodeDone). The memory libjpeg used is handed back to the system only when this
-// object goes (after the frame with the picture's first drawing): handing it back cuts the huge page
-// the kept picture lies on, and the picture's next read then pays over a millisecond,
-// which the first frame must not wait for. Until then nothing is trimmed off the heap's
+// object goes (once the frame with the picture's first drawing is out): handing it back
+// cuts the huge page the kept picture lies on, and the picture's next read then pays over
+// a millisecond, which the first frame must not wait for. Until then nothing is trimmed off the heap's
 // top through the huge page either.
 //
 // The allocator hands out the top of the heap in address order, so the decode's memory is
@@ -276,11 +275,6 @@ const Pixels& TJPEGImage::Image() {
     return FImage;
 }
 
-void TJPEGImage::Drawn() {
-    if (!FDecodeMemory) return;
-    // Handed back once the frame that shows the picture has gone out: giving memory back
-    // costs time the first frame need not wait for.
-    Backend::Post([memory = std::move(FDecodeMemory)] {});
-}
+std::shared_ptr<void> TJPEGImage::Drawn() { return std::move(FDecodeMemory); }
 
 long TJPEGImage::DecodeCount() { return gDecodeCount; }
