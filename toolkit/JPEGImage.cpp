@@ -42,8 +42,8 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
 // apart (DecodeDone). The memory libjpeg used is handed back to the system only when this
 // object goes (once the frame with the picture's first drawing is out): handing it back
 // cuts the huge page the kept picture lies on, and the picture's next read then pays over
-// a millisecond, which the first frame must not wait for. Until then nothing is trimmed off the heap's
-// top through the huge page either.
+// a millisecond, which the first frame must not wait for. Until then nothing is trimmed
+// off the heap's top through the huge page either.
 //
 // The allocator hands out the top of the heap in address order, so the decode's memory is
 // steered onto the huge-page boundary by a pad that holds the heap from the block's start

@@ -7,9 +7,9 @@ The toolbar's captions are the only texts of the first frame. Drawn from the ful
 WenQuanYi Micro Hei (a 5 MB collection of some 49,000 glyphs), the first of them costs the
 program the opening of that file, its character map and its layout tables before the window
 can show; the few glyphs the captions use, with the font's metrics, hinting and layout
-tables as they are, make a font of a few kilobytes that the program carries in itself and
-draws them from. Every other text (computer names, anything not in the captions) still
-comes from the full fonts.
+tables as they are, make a font of some kilobytes that the program carries in itself and
+draws them from. Every other text (Chinese names of computers, anything not in the cut)
+still comes from the full fonts.
 
 The cut also holds Latin-1 (the letters fontconfig needs to call a font English): Qt keeps
 one font engine for every script only for a font that covers Latin, and without them the
