@@ -6,7 +6,7 @@
 // reaches the X server some milliseconds after the paint.
 //
 // Two programs run alternately, A B A B ..., so both see the same state of the machine;
-// the figures are medians and spreads of each, and the ratios A ÷ B.
+// the figures are medians and spreads of each, and the ratios A ÷ B pair by pair.
 //
 // usage: first-frame PAIRS PROGRAM_A PROGRAM_B
 // Needs DISPLAY (an X server where nothing else starts windows, e.g. Xvfb).
@@ -194,13 +194,18 @@ int main(int argc, char** argv) {
                               {"peak RSS", &Result::rssMb, 1.30},
                               {"CPU time", &Result::cpu, 0},
                               {"page faults", &Result::faults, 0}};
+    // The verdict is on the median of the pairs' ratios. The two programs run in turn, so
+    // each pair meets the same moment of the machine; the shared cores fall into fast and
+    // slow spells, and the ratio of the two columns' medians jumps with the mix of spells
+    // each median lands in (runs of the same code moved by a tenth that way, by a few
+    // hundredths pair by pair). Both are shown.
     for (const Budget& b : budgets) {
         const double ratio = bench::SpreadOf(column(0, b.field)).median / bench::SpreadOf(column(1, b.field)).median;
         const bench::Spread perPair = bench::SpreadOf(pairRatios(b.field));
         bench::Row(std::string(b.what) + ", " + names[0] + " ÷ " + names[1],
-                   "medians " + Fmt(ratio, 2) + "; per pair " + bench::Describe(perPair, 2),
+                   "per pair " + bench::Describe(perPair, 2) + "; medians " + Fmt(ratio, 2),
                    b.limit > 0 ? "≤ " + Fmt(b.limit, 2) : "",
-                   b.limit > 0 ? bench::Verdict(ratio <= b.limit) : "");
+                   b.limit > 0 ? bench::Verdict(perPair.median <= b.limit) : "");
     }
     return 0;
 }
