@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Stats.h"
 
 namespace {
 
@@ -49,11 +50,7 @@ public:
 
     // Every figure as the median of its passes.
     void TakeMedians() {
-        auto median = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            const std::size_t m = v.size() / 2;
-            return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-        };
+        auto median = [](std::vector<double> v) { return bench::SpreadOf(std::move(v)).median; };
         for (const auto& [key, passes] : FPasses) {
             Figure f;
             std::vector<double> times;

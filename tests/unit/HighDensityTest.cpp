@@ -71,6 +71,29 @@ protected:
         ToolkitTest::TearDown();
         form.reset();
     }
+    // Reads a description holding the map and one button with a glyph, both named by their
+    // small files, onto the form; returns the map.
+    TImage* ReadMapAndButton() {
+        TPublished published;
+        ReadDescriptionText(*form, "TForm",
+                            "object Pictures: TForm\n"
+                            "  object Map: TImage\n"
+                            "    Width = 640\n"
+                            "    Height = 430\n"
+                            "    Picture = 'map.jpg'\n"
+                            "  end\n"
+                            "  object Add: TSpeedButton\n"
+                            "    Left = 0\n"
+                            "    Top = 0\n"
+                            "    Width = 40\n"
+                            "    Height = 40\n"
+                            "    Glyph = 'glyph1.bmp'\n"
+                            "  end\n"
+                            "end\n",
+                            "test.form", published);
+        return dynamic_cast<TImage*>(form->FindComponent("Map"));
+    }
+
     std::unique_ptr<TForm> form;
 };
 
@@ -218,24 +241,7 @@ TEST_F(HighDensity, APictureCarriedAtOneSizeOnlyGetsNoDouble) {
 // The window description names pictures by their small file; the reader keeps the double
 // with each, for the map and for a button's glyph.
 TEST_F(HighDensity, TheDescriptionReaderKeepsTheDoubleOfEachPicture) {
-    TPublished published;
-    ReadDescriptionText(*form, "TForm",
-                        "object Pictures: TForm\n"
-                        "  object Map: TImage\n"
-                        "    Width = 640\n"
-                        "    Height = 430\n"
-                        "    Picture = 'map.jpg'\n"
-                        "  end\n"
-                        "  object Add: TSpeedButton\n"
-                        "    Left = 0\n"
-                        "    Top = 0\n"
-                        "    Width = 40\n"
-                        "    Height = 40\n"
-                        "    Glyph = 'glyph1.bmp'\n"
-                        "  end\n"
-                        "end\n",
-                        "test.form", published);
-    auto* map = dynamic_cast<TImage*>(form->FindComponent("Map"));
+    TImage* map = ReadMapAndButton();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->Picture()->Graphic()->Double(), nullptr);
     EXPECT_EQ(map->Picture()->Graphic()->Double()->Width(), 1280);
@@ -262,17 +268,7 @@ TEST_F(HighDensity, TheDescriptionReaderKeepsTheDoubleOfEachPicture) {
 // On a screen at 100 % the doubles are never shown, and never read: the window opens
 // without reading and decoding the larger pictures. The first paint at 200 % reads them.
 TEST_F(HighDensity, DoublesAreReadOnlyWhenFirstShown) {
-    TPublished published;
-    ReadDescriptionText(*form, "TForm",
-                        "object Pictures: TForm\n"
-                        "  object Map: TImage\n"
-                        "    Width = 640\n"
-                        "    Height = 430\n"
-                        "    Picture = 'map.jpg'\n"
-                        "  end\n"
-                        "end\n",
-                        "test.form", published);
-    auto* map = dynamic_cast<TImage*>(form->FindComponent("Map"));
+    TImage* map = ReadMapAndButton();
     ASSERT_NE(map, nullptr);
     TGraphic* graphic = map->Picture()->Graphic();
     PaintAtRatio(*form, 640, 430, 1);
