@@ -26,8 +26,8 @@ void MapDecode(benchmark::State& state) {
         faults += PageFaults() - faultsBefore;
         ++gBenchDecodes;
     }
-    // The decoder's memory is returned to the system after each decode, so every decode
-    // takes its pages afresh, as the one at start-up does.
+    // Only the first decode takes all its pages afresh, as the one at start-up does: glibc
+    // may serve later ones from memory an earlier one gave back to the heap.
     state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 

@@ -54,9 +54,6 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual const Pixels& Image() = 0;
-    // Told after each drawing of the picture: hands over what only its first drawing
-    // needed (nothing, once handed over), for the caller to let go of when it suits.
-    virtual std::shared_ptr<void> Drawn() { return nullptr; }
 
     // The same picture drawn at twice the size, or nullptr when there is none. A double
     // given by its source is read the first time it is asked for: on a screen at 100 % it
@@ -110,8 +107,6 @@ public:
     int Width() const override;
     int Height() const override;
     const Pixels& Image() override;
-    // Hands over the memory the decode took beyond the picture.
-    std::shared_ptr<void> Drawn() override;
 
     bool Decoded() const { return FDecoded; }
     static long DecodeCount();  // how many JPEG decodes this process has made
@@ -122,7 +117,6 @@ private:
     std::vector<std::uint8_t> FData;
     Pixels FImage;
     bool FDecoded = false;
-    std::shared_ptr<void> FDecodeMemory;  // libjpeg's memory, held until the first drawing
     mutable int FWidth = -1;
     mutable int FHeight = -1;
 };

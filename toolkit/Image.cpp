@@ -1,7 +1,5 @@
 #include "Image.h"
 
-#include "Backend.h"
-
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
     FWidth = 105;
     FHeight = 105;
@@ -21,10 +19,4 @@ void TImage::Paint(TCanvas& Canvas) {
     if (image.Empty()) return;
     // Placed by its own size; on a screen at 200 % its double-size drawing fills that place.
     Canvas.Draw(ImageFor(*graphic, Canvas), FStretch ? ClientRect() : TRect{0, 0, image.Width, image.Height});
-    // What the first drawing needed goes once the frame that shows it is out: letting go
-    // of memory costs time the first frame need not wait for.
-    for (TGraphic* drawn : {graphic, graphic->DoubleIfRead()}) {
-        if (drawn == nullptr) continue;
-        if (std::shared_ptr<void> spare = drawn->Drawn()) Backend::Post([spare = std::move(spare)] {});
-    }
 }

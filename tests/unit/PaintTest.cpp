@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Backend.h"
 #include "Form.h"
 #include "Graphics.h"
 #include "Image.h"
@@ -194,6 +195,32 @@ TEST_F(Painting, AnImageWithoutAPicturePaintsNothing) {
 
     image->Picture()->Assign(std::make_unique<TBitmap>());  // an empty bitmap
     ExpectFormColorOutside(PaintForm(*form, 40, 40), {});
+}
+
+// The map is kept compressed until it is first painted, decoded then, and drawn from the
+// decoded picture at every later paint. Its size is known before that, from its header.
+TEST_F(Painting, AJpegIsDecodedOnceAtItsFirstPaint) {
+    auto* image = new TImage(form.get());
+    image->SetParent(form.get());
+    image->SetBounds(0, 0, 300, 200);
+    auto jpeg = std::make_unique<TJPEGImage>();
+    TJPEGImage* map = jpeg.get();
+    map->LoadFromBytes(Backend::ReadResource("map.jpg"));
+    image->Picture()->Assign(std::move(jpeg));
+    const long before = TJPEGImage::DecodeCount();
+
+    EXPECT_EQ(image->Picture()->Width(), 640);
+    EXPECT_EQ(image->Picture()->Height(), 430);
+    EXPECT_FALSE(map->Decoded()) << "decoded to tell its size";
+    EXPECT_EQ(TJPEGImage::DecodeCount(), before);
+
+    const QImage first = PaintForm(*form, 300, 200);
+    EXPECT_TRUE(map->Decoded());
+    EXPECT_EQ(TJPEGImage::DecodeCount(), before + 1);
+    EXPECT_EQ(first.pixel(150, 100), map->Image().At(150, 100)) << "the decoded picture is what is drawn";
+
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(PaintForm(*form, 300, 200), first);
+    EXPECT_EQ(TJPEGImage::DecodeCount(), before + 1) << "decoded again at a later paint";
 }
 
 // --- TLabel --------------------------------------------------------------------------------------
