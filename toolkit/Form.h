@@ -49,10 +49,6 @@ public:
 
     THostWindow* Host() const { return FHost.get(); }
 
-    int PixelsPerInch = 96;
-    int TextHeight = 13;
-    bool OldCreateOrder = false;
-
 protected:
     void CaptionChanged() override;
     void ChildInserted(TControl* child) override { CountExtent(child); }

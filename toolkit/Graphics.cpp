@@ -1,24 +1,67 @@
 #include "Graphics.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "Backend.h"
 #include "BitmapReader.h"
 #include "Exceptions.h"
 #include "FileStream.h"
+#include "SysUtils.h"
 
-void TBitmap::LoadFromBytes(const std::vector<std::uint8_t>& bytes) {
+void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) {
     FImage = ReadBitmap(bytes.data(), bytes.size());
 }
 
-static std::string LowerExtension(const std::string& FileName) {
-    auto slash = FileName.find_last_of("/\\");
-    auto dot = FileName.find_last_of('.');
+namespace {
+
+// The extension of a file name with its dot, as written; empty when the last part of the
+// path has none.
+std::string Extension(const std::string& name) {
+    const auto slash = name.find_last_of("/\\");
+    const auto dot = name.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = FileName.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
+    return name.substr(dot);
+}
+
+// An empty picture of the kind the name tells, or nullptr.
+std::unique_ptr<TGraphic> NewGraphicFor(const std::string& name) {
+    const std::string ext = Extension(name);
+    if (SameText(ext, ".bmp")) return std::make_unique<TBitmap>();
+    if (SameText(ext, ".jpg") || SameText(ext, ".jpeg")) return std::make_unique<TJPEGImage>();
+    return nullptr;
+}
+
+// "map@2x.jpg" for "map.jpg".
+std::string DoubleName(const std::string& name) {
+    const std::size_t stem = name.size() - Extension(name).size();
+    return name.substr(0, stem) + "@2x" + name.substr(stem);
+}
+
+// Gives `graphic` the double-size drawing the program carries beside the picture `name`,
+// read when first asked for; a picture carried at one size only stays so.
+void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
+    graphic.SetDoubleSource([name]() -> std::unique_ptr<TGraphic> {
+        try {
+            return ReadGraphic(name, Backend::ReadResource(DoubleName(name)));
+        } catch (const EFOpenError&) {
+            return nullptr;
+        }
+    });
+}
+
+}  // namespace
+
+bool IsPictureFileName(const std::string& name) { return NewGraphicFor(name) != nullptr; }
+
+std::unique_ptr<TGraphic> ReadGraphic(const std::string& name, std::vector<std::uint8_t> bytes) {
+    std::unique_ptr<TGraphic> graphic = NewGraphicFor(name);
+    if (!graphic) throw EInvalidGraphic("Unknown picture file extension (" + Extension(name) + ")");
+    graphic->LoadFromBytes(std::move(bytes));
+    return graphic;
+}
+
+std::unique_ptr<TGraphic> ReadCarriedPicture(const std::string& name) {
+    std::unique_ptr<TGraphic> graphic = ReadGraphic(name, Backend::ReadResource(name));
+    AttachCarriedDouble(*graphic, name);
+    return graphic;
 }
 
 TGraphic* TGraphic::Double() const {
@@ -48,68 +91,21 @@ const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas) {
     return graphic.Image();
 }
 
-static std::unique_ptr<TGraphic> GraphicFromBytes(const std::string& ext, std::vector<std::uint8_t> bytes) {
-    if (ext == ".bmp") {
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->LoadFromBytes(bytes);
-        return bitmap;
-    }
-    if (ext == ".jpg" || ext == ".jpeg") {
-        auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadFromBytes(std::move(bytes));
-        return jpeg;
-    }
-    return nullptr;
-}
-
-std::unique_ptr<TGraphic> ReadCarriedDouble(const std::string& name) {
-    const std::string ext = LowerExtension(name);
-    if (ext.empty()) return nullptr;
-    const std::string doubleName = name.substr(0, name.size() - ext.size()) + "@2x" + name.substr(name.size() - ext.size());
-    try {
-        return GraphicFromBytes(ext, Backend::ReadResource(doubleName));
-    } catch (const EFOpenError&) {
-        return nullptr;  // drawn at one size only
-    }
-}
-
-void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
-    if (LowerExtension(name).empty()) return;
-    graphic.SetDoubleSource([name] { return ReadCarriedDouble(name); });
-}
-
-// The sample computer icon that users get is also carried in the program, with its
-// double-size drawing. A file that is that very picture, byte for byte, is shown with the
-// double too; any other file is shown as it is, since a double of ours would not be its
-// picture.
-static void AttachDoubleOfCarriedTwin(TGraphic& graphic, const std::string& FileName,
-                                      const std::vector<std::uint8_t>& bytes) {
+void TPicture::LoadFromFile(const std::string& FileName) {
+    std::vector<std::uint8_t> bytes = ReadWholeFile(FileName);
+    std::unique_ptr<TGraphic> graphic = ReadGraphic(FileName, bytes);
+    // The sample computer icon that users get is also carried in the program, with its
+    // double-size drawing. A file that is that very picture, byte for byte, is shown with
+    // the double too; any other file is shown as it is, since a double of ours would not
+    // be its picture.
     const auto slash = FileName.find_last_of("/\\");
     const std::string base = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
     try {
-        if (Backend::ReadResource(base) != bytes) return;
+        if (Backend::ReadResource(base) == bytes) AttachCarriedDouble(*graphic, base);
     } catch (const EFOpenError&) {
-        return;
+        // not one of the program's pictures
     }
-    AttachCarriedDouble(graphic, base);
-}
-
-void TPicture::LoadFromFile(const std::string& FileName) {
-    std::string ext = LowerExtension(FileName);
-    if (ext == ".bmp") {
-        auto bitmap = std::make_unique<TBitmap>();
-        const std::vector<std::uint8_t> bytes = ReadWholeFile(FileName);
-        bitmap->LoadFromBytes(bytes);
-        AttachDoubleOfCarriedTwin(*bitmap, FileName, bytes);
-        FGraphic = std::move(bitmap);
-    } else if (ext == ".jpg" || ext == ".jpeg") {
-        auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadFromBytes(ReadWholeFile(FileName));
-        FGraphic = std::move(jpeg);
-    } else {
-        throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
-    }
-    if (OnChange) OnChange();
+    Assign(std::move(graphic));
 }
 
 void TPicture::Assign(std::unique_ptr<TGraphic> graphic) {

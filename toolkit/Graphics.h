@@ -50,13 +50,15 @@ public:
 // A picture kind. Decoding may be deferred until the first time it is drawn.
 class TGraphic : public TObject {
 public:
+    // Takes the whole file's bytes; an empty file gives an empty picture.
+    virtual void LoadFromBytes(std::vector<std::uint8_t> bytes) = 0;
     virtual bool Empty() const = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual const Pixels& Image() = 0;
 
     // The same picture drawn at twice the size, or nullptr when there is none. A double
-    // given by its source is read the first time it is asked for: on a screen at 100 % it
+    // given by a source is read the first time it is asked for: on a screen at 100 % it
     // never is, and the window opens without reading and decoding pictures it never shows.
     TGraphic* Double() const;
     void SetDouble(std::unique_ptr<TGraphic> graphic);
@@ -73,11 +75,16 @@ private:
 // has two or more device pixels to a pixel and there is one, else its own.
 const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas);
 
-// Gives `graphic` the double-size drawing the program carries beside the picture `name`
-// ("map@2x.jpg" beside "map.jpg"), when it carries one; it is read when first asked for.
-void AttachCarriedDouble(TGraphic& graphic, const std::string& name);
-// That double-size drawing itself, read now; nullptr when the program carries none.
-std::unique_ptr<TGraphic> ReadCarriedDouble(const std::string& name);
+// The picture in a file's bytes, of the kind its name's extension tells (ASCII case
+// ignored): ".bmp" a bitmap, ".jpg" or ".jpeg" a JPEG. Any other name throws
+// EInvalidGraphic "Unknown picture file extension (<ext>)".
+std::unique_ptr<TGraphic> ReadGraphic(const std::string& name, std::vector<std::uint8_t> bytes);
+// True when ReadGraphic knows the kind of a file of this name.
+bool IsPictureFileName(const std::string& name);
+
+// The picture the program carries under `name`, with the double-size drawing it carries
+// beside it ("map@2x.jpg" beside "map.jpg") as its double, read when first asked for.
+std::unique_ptr<TGraphic> ReadCarriedPicture(const std::string& name);
 
 // A bitmap, read by the toolkit's own bitmap file reader.
 class TBitmap : public TGraphic {
@@ -85,8 +92,8 @@ public:
     TBitmap() = default;
     explicit TBitmap(Pixels image) : FImage(std::move(image)) {}
 
-    // Decodes a whole .bmp file; an empty file gives an empty bitmap.
-    void LoadFromBytes(const std::vector<std::uint8_t>& bytes);
+    // Decodes a whole .bmp file.
+    void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
 
     bool Empty() const override { return FImage.Empty(); }
     int Width() const override { return FImage.Width; }
@@ -101,7 +108,7 @@ private:
 // is drawn; the decoded image is kept for later paints.
 class TJPEGImage : public TGraphic {
 public:
-    void LoadFromBytes(std::vector<std::uint8_t> bytes);
+    void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
 
     bool Empty() const override { return FData.empty(); }
     int Width() const override;
@@ -124,8 +131,8 @@ private:
 // Holds one graphic of any kind.
 class TPicture : public TObject {
 public:
-    // The kind follows the extension, ASCII case ignored: ".bmp" or ".jpg"/".jpeg".
-    // Opens the file for reading only and reads it whole.
+    // Opens the file for reading only, reads it whole and takes the picture of the kind
+    // its extension tells (see ReadGraphic).
     void LoadFromFile(const std::string& FileName);
     void Assign(std::unique_ptr<TGraphic> graphic);
     std::function<void()> OnChange;

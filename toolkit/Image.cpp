@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "FormReader.h"
+
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
     FWidth = 105;
     FHeight = 105;
@@ -19,4 +21,11 @@ void TImage::Paint(TCanvas& Canvas) {
     if (image.Empty()) return;
     // Placed by its own size; on a screen at 200 % its double-size drawing fills that place.
     Canvas.Draw(ImageFor(*graphic, Canvas), FStretch ? ClientRect() : TRect{0, 0, image.Width, image.Height});
+}
+
+void RegisterImage(TDescriptionRegistry& r) {
+    using namespace DescriptionValues;
+    r.RegisterClass<TImage>("TImage", "TGraphicControl");
+    r.RegisterProperty<TImage>("TImage", "Picture", [](TImage& i, const Value& v) { i.Picture()->Assign(AsPicture(v)); });
+    r.RegisterProperty<TImage>("TImage", "Stretch", [](TImage& i, const Value& v) { i.SetStretch(AsBool(v)); });
 }

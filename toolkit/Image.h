@@ -12,12 +12,6 @@ public:
     bool Stretch() const { return FStretch; }
     void SetStretch(bool v);
 
-    // Stored settings that this program leaves off; kept so a description may state them.
-    bool Center = false;
-    bool Proportional = false;
-    bool Transparent = false;
-    bool AutoSize = false;
-
     void Paint(TCanvas& Canvas) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "Label.h"
 
 #include "Backend.h"
+#include "FormReader.h"
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     FWidth = 65;
@@ -27,4 +28,11 @@ void TLabel::AdjustBounds() {
 void TLabel::Paint(TCanvas& Canvas) {
     if (!FTransparent) Canvas.FillRect(ClientRect(), Color());
     if (!FCaption.empty()) Canvas.TextOut(0, 0, FCaption, Font());
+}
+
+void RegisterLabel(TDescriptionRegistry& r) {
+    using namespace DescriptionValues;
+    r.RegisterClass<TLabel>("TLabel", "TGraphicControl");
+    r.RegisterProperty<TLabel>("TLabel", "AutoSize", [](TLabel& l, const Value& v) { l.SetAutoSize(AsBool(v)); });
+    r.RegisterProperty<TLabel>("TLabel", "Transparent", [](TLabel& l, const Value& v) { l.SetTransparent(AsBool(v)); });
 }

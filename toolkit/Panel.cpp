@@ -1,5 +1,7 @@
 #include "Panel.h"
 
+#include "FormReader.h"
+
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
     FWidth = 185;
     FHeight = 41;
@@ -26,4 +28,15 @@ void TPanel::PaintWindow(TCanvas& Canvas) {
     DrawBevel(Canvas, r, BevelOuter, BevelWidth);
     r = {r.Left + BorderWidth, r.Top + BorderWidth, r.Right - BorderWidth, r.Bottom - BorderWidth};
     DrawBevel(Canvas, r, BevelInner, BevelWidth);
+}
+
+void RegisterPanel(TDescriptionRegistry& r) {
+    using namespace DescriptionValues;
+    static const std::map<std::string, TBevelCut> bevels = {
+        {"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered}, {"bvRaised", TBevelCut::bvRaised}};
+    r.RegisterClass<TPanel>("TPanel", "TWinControl");
+    r.RegisterProperty<TPanel>("TPanel", "BevelInner", [](TPanel& p, const Value& v) { p.BevelInner = AsEnum(v, bevels); p.Invalidate(); });
+    r.RegisterProperty<TPanel>("TPanel", "BevelOuter", [](TPanel& p, const Value& v) { p.BevelOuter = AsEnum(v, bevels); p.Invalidate(); });
+    r.RegisterProperty<TPanel>("TPanel", "BevelWidth", [](TPanel& p, const Value& v) { p.BevelWidth = AsInt(v); p.Invalidate(); });
+    r.RegisterProperty<TPanel>("TPanel", "BorderWidth", [](TPanel& p, const Value& v) { p.BorderWidth = AsInt(v); p.Invalidate(); });
 }

@@ -3,25 +3,13 @@
 #include <algorithm>
 
 #include "Backend.h"
+#include "FormReader.h"
 #include "Panel.h"
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
     FWidth = 23;
     FHeight = 22;
-}
-
-void TSpeedButton::SetGlyph(const Pixels& glyph, const Pixels& doubled) {
-    FGlyph = WithTransparentKey(glyph);
-    FGlyphDouble = WithTransparentKey(doubled);
-    FGlyphDoubleSource = nullptr;
-    Invalidate();
-}
-
-void TSpeedButton::SetGlyph(const Pixels& glyph, std::function<Pixels()> doubled) {
-    FGlyph = WithTransparentKey(glyph);
-    FGlyphDouble = {};
-    FGlyphDoubleSource = std::move(doubled);
-    Invalidate();
+    FGlyph.OnChange = [this] { Invalidate(); };
 }
 
 void TSpeedButton::SetPointerOver(bool over) {
@@ -76,21 +64,29 @@ void TSpeedButton::Paint(TCanvas& Canvas) {
     }
     // Glyph above the caption, Spacing apart, the two centred as one block.
     const TSize text = FCaption.empty() ? TSize{} : Backend::TextExtent(Font(), FCaption);
+    const int glyphWidth = FGlyph.Width();
+    const int glyphHeight = FGlyph.Height();
     const int gap = (!FGlyph.Empty() && !FCaption.empty()) ? Spacing : 0;
-    const int blockHeight = FGlyph.Height + gap + text.cy;
+    const int blockHeight = glyphHeight + gap + text.cy;
     const int shift = pressed ? 1 : 0;
     const int top = (FHeight - blockHeight) / 2 + shift;
-    if (Canvas.PixelRatio() >= 2 && FGlyphDoubleSource) {
-        const auto source = std::move(FGlyphDoubleSource);
-        FGlyphDoubleSource = nullptr;
-        FGlyphDouble = WithTransparentKey(source());
+    if (!FGlyph.Empty()) {
+        // Keyed where it is drawn: a glyph is a few thousand pixels, and its double is
+        // read only when first drawn at 200 %.
+        const Pixels glyph = WithTransparentKey(ImageFor(*FGlyph.Graphic(), Canvas));
+        Canvas.Draw(glyph, RectOf((FWidth - glyphWidth) / 2 + shift, top, glyphWidth, glyphHeight));
     }
-    const bool sharp = Canvas.PixelRatio() >= 2 && !FGlyphDouble.Empty();
-    if (!FGlyph.Empty())
-        Canvas.Draw(sharp ? FGlyphDouble : FGlyph, RectOf((FWidth - FGlyph.Width) / 2 + shift, top, FGlyph.Width, FGlyph.Height));
     if (!FCaption.empty()) {
         TFont font = Font();
         font.Color = FEnabled ? clBtnText : clBtnShadow;
-        Canvas.TextOut((FWidth - text.cx) / 2 + shift, top + FGlyph.Height + gap, FCaption, font);
+        Canvas.TextOut((FWidth - text.cx) / 2 + shift, top + glyphHeight + gap, FCaption, font);
     }
+}
+
+void RegisterSpeedButton(TDescriptionRegistry& r) {
+    using namespace DescriptionValues;
+    r.RegisterClass<TSpeedButton>("TSpeedButton", "TGraphicControl");
+    r.RegisterProperty<TSpeedButton>("TSpeedButton", "Glyph", [](TSpeedButton& b, const Value& v) { b.Glyph()->Assign(AsPicture(v)); });
+    r.RegisterProperty<TSpeedButton>("TSpeedButton", "Spacing", [](TSpeedButton& b, const Value& v) { b.Spacing = AsInt(v); });
+    r.RegisterProperty<TSpeedButton>("TSpeedButton", "Flat", [](TSpeedButton& b, const Value& v) { b.Flat = AsBool(v); });
 }

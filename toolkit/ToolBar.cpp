@@ -1,5 +1,7 @@
 #include "ToolBar.h"
 
+#include "FormReader.h"
+
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
     FWidth = 150;
     FHeight = 29;
@@ -33,4 +35,13 @@ void TToolBar::PaintWindow(TCanvas& Canvas) {
         Canvas.FillRect({0, 0, FWidth, 1}, clBtnShadow);
         Canvas.FillRect({0, 1, FWidth, 2}, clBtnHighlight);
     }
+}
+
+void RegisterToolBar(TDescriptionRegistry& r) {
+    using namespace DescriptionValues;
+    r.RegisterClass<TToolBar>("TToolBar", "TWinControl");
+    r.RegisterProperty<TToolBar>("TToolBar", "ButtonHeight", [](TToolBar& t, const Value& v) { t.SetButtonHeight(AsInt(v)); });
+    r.RegisterProperty<TToolBar>("TToolBar", "EdgeBorders", [](TToolBar& t, const Value& v) {
+        t.EdgeTop = !AsSet(v, {"ebTop"}, "a set of edges ([ebTop] or [])").empty();
+    });
 }

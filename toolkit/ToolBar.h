@@ -11,7 +11,6 @@ public:
     int ButtonHeight() const { return FButtonHeight; }
     void SetButtonHeight(int h);
     bool EdgeTop = true;  // an etched line along the top edge
-    int TabOrder = 0;
 
 protected:
     void PaintWindow(TCanvas& Canvas) override;

@@ -2,9 +2,13 @@
 // ones here, and anything it cannot apply stops start-up with an error naming the line.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 
+#include "Backend.h"
+#include "DescriptionParser.h"
 #include "Exceptions.h"
 #include "FormReader.h"
 #include "Image.h"
@@ -126,8 +130,8 @@ TEST_F(DescriptionReader, BuildsTheControlsInOrderWithTheirSettingsFieldsAndHand
     EXPECT_EQ(add->Width(), 50);
     EXPECT_EQ(remove->Left(), 50) << "the toolbar lines its buttons up";
     EXPECT_EQ(add->Cursor(), TCursor::crHandPoint);
-    EXPECT_FALSE(add->Glyph().Empty());
-    EXPECT_TRUE(remove->Glyph().Empty());
+    EXPECT_FALSE(add->Glyph()->Empty());
+    EXPECT_TRUE(remove->Glyph()->Empty());
 
     EXPECT_EQ(map->Parent(), &form);
     EXPECT_EQ(map->BoundsRect(), RectOf(5, -80, 64, 48));
@@ -149,6 +153,95 @@ TEST_F(DescriptionReader, BuildsTheControlsInOrderWithTheirSettingsFieldsAndHand
 
     EXPECT_FALSE(form.Loading());
     for (TComponent* c : form.Components()) EXPECT_FALSE(c->Loading()) << c->Name() << " was left loading";
+}
+
+// Every class registers itself from its own source file. The program's own window
+// description must find each class it creates and each setting it states.
+TEST_F(DescriptionReader, KnowsEveryClassAndSettingOfTheProgramsWindow) {
+    const std::vector<std::uint8_t> bytes = Backend::ReadResource("Unit1.form");
+    const DescriptionObject root = ParseDescription(std::string(bytes.begin(), bytes.end()), "Unit1.form");
+    const TDescriptionRegistry& registry = DescriptionRegistry();
+    std::set<std::string> created;
+    int settings = 0;
+    std::function<void(const DescriptionObject&, const std::string&)> check = [&](const DescriptionObject& object,
+                                                                                 const std::string& cls) {
+        for (const DescriptionSetting& s : object.Settings) {
+            EXPECT_NE(registry.FindProperty(cls, s.Property), nullptr) << cls << "." << s.Property;
+            ++settings;
+        }
+        for (const DescriptionObject& child : object.Children) {
+            EXPECT_NE(registry.FindFactory(child.ClassName), nullptr) << child.ClassName;
+            created.insert(child.ClassName);
+            check(child, child.ClassName);
+        }
+    };
+    check(root, "TForm");  // the form is read into, not created
+    EXPECT_EQ(created, (std::set<std::string>{"TImage", "TSpeedButton", "TToolBar"}));
+    EXPECT_GT(settings, 40);
+}
+
+struct ClassRow {
+    const char* name;
+    std::function<bool(TComponent*)> isOfClass;
+};
+
+class DescriptionClass : public ToolkitTestWithParam<ClassRow> {};
+
+TEST_P(DescriptionClass, IsCreatedByItsName) {
+    const ClassRow& row = GetParam();
+    const TDescriptionRegistry::Factory* create = DescriptionRegistry().FindFactory(row.name);
+    ASSERT_NE(create, nullptr);
+    TForm form(nullptr);
+    TComponent* made = (*create)(&form);
+    EXPECT_TRUE(row.isOfClass(made));
+    EXPECT_EQ(made->Owner(), &form);
+}
+
+template <class T>
+bool Is(TComponent* c) {
+    return dynamic_cast<T*>(c) != nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, DescriptionClass, testing::Values(
+    ClassRow{"TImage", Is<TImage>},
+    ClassRow{"TLabel", Is<TLabel>},
+    ClassRow{"TPanel", Is<TPanel>},
+    ClassRow{"TToolBar", Is<TToolBar>},
+    ClassRow{"TSpeedButton", Is<TSpeedButton>}),
+    RowName<ClassRow>);
+
+// What the form designer stores and this toolkit has no use for is read and let be, each
+// setting still checked for its kind of value.
+TEST_F(DescriptionReader, AcceptsStoredSettingsThatChangeNothing) {
+    const std::string text = Lines({
+        "object MainForm: TTestForm",
+        "  OldCreateOrder = False",
+        "  PixelsPerInch = 96",
+        "  TextHeight = 13",
+        "  Font.Charset = DEFAULT_CHARSET",
+        "  object Bar: TToolBar",
+        "    TabOrder = 0",
+        "    Anchors = [akLeft, akTop]",
+        "    object Add: TSpeedButton",
+        "      Layout = blGlyphTop",
+        "      Margin = 2",
+        "      NumGlyphs = 1",
+        "    end",
+        "  end",
+        "  object Map: TImage",
+        "    Center = True",
+        "    Proportional = True",
+        "    Transparent = True",
+        "    AutoSize = True",
+        "  end",
+        "end",
+    });
+    TForm form(nullptr);
+    ReadDescriptionText(form, "TTestForm", text, "test.form", TPublished{});
+    auto* map = dynamic_cast<TImage*>(form.FindComponent("Map"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->BoundsRect(), RectOf(0, 0, 105, 105)) << "an image keeps its size whatever AutoSize says";
+    EXPECT_EQ(form.ComponentCount(), 3);
 }
 
 TEST_F(DescriptionReader, AMissingDescriptionCannotBeOpened) {
@@ -215,6 +308,16 @@ INSTANTIATE_TEST_SUITE_P(Descriptions, DescriptionError, testing::Values(
     ErrorRow{"unknown_member_of_a_choice",
              Lines({"object MainForm: TTestForm", "  object F: TPanel", "    BevelOuter = bvSunken", "  end", "end"}),
              "test.form line 3: property 'BevelOuter' of class TPanel takes one of bvLowered, bvNone, bvRaised"},
+    ErrorRow{"stored_setting_with_a_value_of_the_wrong_kind",
+             Lines({"object MainForm: TTestForm", "  PixelsPerInch = True", "end"}),
+             "test.form line 2: property 'PixelsPerInch' of class TForm takes an integer"},
+    ErrorRow{"glyph_layout_other_than_above_the_caption",
+             Lines({"object MainForm: TTestForm", "  object B: TSpeedButton", "    Layout = blGlyphLeft", "  end",
+                    "end"}),
+             "test.form line 3: property 'Layout' of class TSpeedButton takes one of blGlyphTop"},
+    ErrorRow{"stored_setting_of_another_class",
+             Lines({"object MainForm: TTestForm", "  object L: TLabel", "    Center = True", "  end", "end"}),
+             "test.form line 3: unknown property 'Center' of class TLabel"},
     ErrorRow{"unknown_handler",
              Lines({"object MainForm: TTestForm", "  object B: TToolBar", "    object Add: TSpeedButton",
                     "      OnClick = RemoveClick", "    end", "  end", "end"}),

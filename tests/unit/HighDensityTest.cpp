@@ -145,7 +145,9 @@ TEST_P(PictureAtRatio, AButtonShowsTheGlyphMadeForTheScreenSeeThroughWhereKeyed)
     auto* button = new TSpeedButton(form.get());
     button->SetParent(form.get());
     button->SetBounds(0, 0, 40, 40);
-    button->SetGlyph(Filled(8, 8, kSmall, true), Filled(16, 16, kDouble, true));
+    auto glyph = std::make_unique<TBitmap>(Filled(8, 8, kSmall, true));
+    glyph->SetDouble(std::make_unique<TBitmap>(Filled(16, 16, kDouble, true)));
+    button->Glyph()->Assign(std::move(glyph));
 
     const QImage shot = PaintAtRatio(*form, 40, 40, row.ratio);
     // The glyph is centred: (16, 16) to (24, 24) in the window's pixels.
@@ -172,21 +174,6 @@ TEST_F(HighDensity, APictureWithoutADoubleIsBlownUpAt200Percent) {
 
 // --- The pictures the program carries ----------------------------------------------------
 
-std::unique_ptr<TGraphic> LoadCarried(const std::string& name) {
-    std::unique_ptr<TGraphic> graphic;
-    if (name.ends_with(".jpg")) {
-        auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadFromBytes(Backend::ReadResource(name));
-        graphic = std::move(jpeg);
-    } else {
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->LoadFromBytes(Backend::ReadResource(name));
-        graphic = std::move(bitmap);
-    }
-    AttachCarriedDouble(*graphic, name);
-    return graphic;
-}
-
 struct CarriedRow {
     std::string name;
     std::string file;
@@ -200,7 +187,7 @@ class CarriedDouble : public toolkit_test::ToolkitTestWithParam<CarriedRow> {};
 // check is on the average difference over the whole picture.
 TEST_P(CarriedDouble, IsTheSamePictureAtTwiceTheSize) {
     const CarriedRow& row = GetParam();
-    auto graphic = LoadCarried(row.file);
+    auto graphic = ReadCarriedPicture(row.file);
     ASSERT_NE(graphic->Double(), nullptr);
     const Pixels& small = graphic->Image();
     const Pixels& doubled = graphic->Double()->Image();
@@ -235,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, CarriedDouble,
                          RowName<CarriedRow>);
 
 TEST_F(HighDensity, APictureCarriedAtOneSizeOnlyGetsNoDouble) {
-    EXPECT_EQ(LoadCarried("mainicon.bmp")->Double(), nullptr);
+    EXPECT_EQ(ReadCarriedPicture("mainicon.bmp")->Double(), nullptr);
 }
 
 // The window description names pictures by their small file; the reader keeps the double

@@ -290,7 +290,7 @@ protected:
             for (int x = 0; x < 6; ++x)
                 glyph.Argb.push_back((x + y) % 2 == 1 ? kKey : 0xFF000000u | (x * 40) << 8 | (y * 40 + 20));
         ASSERT_EQ(glyph.At(0, 5), kKey);
-        button->SetGlyph(glyph);
+        button->Glyph()->Assign(std::make_unique<TBitmap>(glyph));
     }
 
     // Where the glyph's top-left pixel lies on the form, the button not pressed: the
