@@ -113,6 +113,28 @@ const TDescriptionRegistry& DescriptionRegistry() {
 
 namespace {
 
+// The components a read has marked as loading, the form first; the marks go when the read
+// ends, however it ends. The form owns every component marked, and outlives the read.
+// NOTE: one loop clears every mark. g++ 12.2 at -O3 drops a lone store made in a clean-up
+// that an exception runs when a loop of stores follows it, which left the form loading
+// after a failed read while the flags were cleared in two steps.
+class LoadingMarks {
+public:
+    LoadingMarks() = default;
+    LoadingMarks(const LoadingMarks&) = delete;
+    LoadingMarks& operator=(const LoadingMarks&) = delete;
+    ~LoadingMarks() {
+        for (TComponent* c : FMarked) c->SetLoading(false);
+    }
+    void Mark(TComponent& c) {
+        FMarked.push_back(&c);
+        c.SetLoading(true);
+    }
+
+private:
+    std::vector<TComponent*> FMarked;
+};
+
 // Applies a parsed description to the form, in the order of the text: each object's
 // settings and children as written, the member it fills once its 'end' is read. A fault
 // the parser met is raised where the tree stops, so faults come out in the order of the
@@ -128,16 +150,7 @@ public:
         const DescriptionObject& root = *parsed.Root;
         if (root.ClassName != FFormClass)
             Fail(root.Line, "the root object is of class " + root.ClassName + ", not " + FFormClass);
-        struct LoadingScope {
-            TForm& form;
-            // NOTE: the form's own flag is cleared last. Cleared first, g++ 12.2 at -O2 and
-            // above drops that store on the path taken when reading fails.
-            ~LoadingScope() {
-                for (TComponent* c : form.Components()) c->SetLoading(false);
-                form.SetLoading(false);
-            }
-        } loading{FForm};
-        FForm.SetLoading(true);
+        FLoading.Mark(FForm);
         try {
             FForm.SetName(root.Name);
         } catch (const Exception& e) {
@@ -185,7 +198,7 @@ private:
         auto* parent = dynamic_cast<TWinControl*>(container);
         if (!parent) Fail(object.Line, "a " + cls + " cannot be placed on a control that holds no children");
         TComponent* child = (*create)(&FForm);
-        child->SetLoading(true);
+        FLoading.Mark(*child);
         auto* control = static_cast<TControl*>(child);
         control->SetParent(parent);
         try {
@@ -203,6 +216,7 @@ private:
     std::string FSource;
     const TPublished& FPublished;
     const ParsedDescription* FParsed = nullptr;
+    LoadingMarks FLoading;
 };
 
 }  // namespace
