@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "PictureFiles.h"
+#include "RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info)
-{
-    return info.param.name;
-}
+using test_support::RowName;
 
 // Opaque colours as the reader gives them; the low 24 bits are also what the tests write
 // into colour tables.

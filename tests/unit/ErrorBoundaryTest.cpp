@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <memory>
 #include <new>
@@ -20,9 +19,8 @@
 
 namespace {
 
-using toolkit_test::ModalWatcher;
+using toolkit_test::ModalDriver;
 using toolkit_test::RowName;
-using toolkit_test::SeenBox;
 using toolkit_test::SolidControl;
 using toolkit_test::ToolkitTest;
 using toolkit_test::ToolkitTestWithParam;
@@ -30,22 +28,22 @@ using toolkit_test::ToolkitTestWithParam;
 class ErrorBoundary : public ToolkitTest {};
 
 TEST_F(ErrorBoundary, ASilentAbortShowsNothing) {
-    ModalWatcher watcher;
+    ModalDriver boxes;
     bool ran = false;
     Application->Protect([&] {
         ran = true;
         throw EAbort("Operation aborted");
     });
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(watcher.Seen.empty());
+    EXPECT_TRUE(boxes.Log().NothingShown());
 }
 
 TEST_F(ErrorBoundary, NothingIsShownWhenNothingIsThrown) {
-    ModalWatcher watcher;
+    ModalDriver boxes;
     int runs = 0;
     Application->Protect([&] { ++runs; });
     EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(watcher.Seen.empty());
+    EXPECT_TRUE(boxes.Log().NothingShown());
 }
 
 // --- What the error display shows ------------------------------------------------------------------
@@ -60,16 +58,16 @@ class ErrorDisplay : public ToolkitTestWithParam<DisplayRow> {};
 
 TEST_P(ErrorDisplay, ShowsTheMessageAsPlainTextUnderTheApplicationTitle) {
     const DisplayRow& row = GetParam();
-    ModalWatcher watcher;
+    ModalDriver boxes;
     Application->Protect(row.fail);
 
-    ASSERT_EQ(watcher.Seen.size(), 1u);
-    const SeenBox& box = watcher.Seen.front();
-    EXPECT_EQ(box.objectName, "ErrorDisplay");
+    ASSERT_EQ(boxes.Log().errors.size(), 1u);
+    EXPECT_TRUE(boxes.Log().problems.empty()) << boxes.Log().problems.front();
+    const toolkit_test::ErrorSeen& box = boxes.Log().errors.front();
     EXPECT_EQ(box.text, row.text);
     EXPECT_EQ(box.format, Qt::PlainText) << "a message is never read as markup";
-    EXPECT_EQ(box.title, Application->Title());
-    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.caption, Application->Title());
+    EXPECT_TRUE(box.critical);
     EXPECT_EQ(box.buttons, 1) << "one OK button";
 }
 
@@ -94,18 +92,18 @@ INSTANTIATE_TEST_SUITE_P(Errors, ErrorDisplay, testing::Values(
 TEST_F(ErrorBoundary, TheCaptionFollowsTheApplicationTitle) {
     const std::string before = Application->Title();
     Application->SetTitle("Classroom");
-    ModalWatcher watcher;
+    ModalDriver boxes;
     Application->Protect([] { throw Exception("x"); });
     Application->SetTitle(before);
-    ASSERT_EQ(watcher.Seen.size(), 1u);
-    EXPECT_EQ(watcher.Seen.front().title, "Classroom");
+    ASSERT_EQ(boxes.Log().errors.size(), 1u);
+    EXPECT_EQ(boxes.Log().errors.front().caption, "Classroom");
 }
 
 TEST_F(ErrorBoundary, HandleExceptionShowsAnErrorHandedToItDirectly) {
-    ModalWatcher watcher;
+    ModalDriver boxes;
     Application->HandleException(std::make_exception_ptr(EComponentError("A component named PC1 already exists")));
-    ASSERT_EQ(watcher.Seen.size(), 1u);
-    EXPECT_EQ(watcher.Seen.front().text, "A component named PC1 already exists.");
+    ASSERT_EQ(boxes.Log().errors.size(), 1u);
+    EXPECT_EQ(boxes.Log().errors.front().text, "A component named PC1 already exists.");
 }
 
 // --- The capture ends first ---------------------------------------------------------------------------
@@ -146,39 +144,40 @@ TEST_F(ErrorWhileHolding, TheHolderHearsALeftReleaseBeforeTheBoxOpens) {
         events.push_back(button == TMouseButton::mbLeft ? "left release" : "other release");
         if (QApplication::activeModalWidget()) events.push_back("while a box was open");
     };
-    ModalWatcher watcher([&](QWidget*) {
+    ModalDriver boxes;
+    boxes.OnOpen = [&](QWidget*) {
         events.push_back("box");
         EXPECT_EQ(GetCaptureControl(), nullptr);
         EXPECT_EQ(GetCapture(), nullptr);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the pointer grab is given up before the box opens";
-    });
+    };
 
     Application->Protect([] { throw Exception("Stream read error"); });
     EXPECT_EQ(events, (std::vector<std::string>{"left release", "box"}));
-    ASSERT_EQ(watcher.Seen.size(), 1u);
-    EXPECT_EQ(watcher.Seen.front().text, "Stream read error.");
+    ASSERT_EQ(boxes.Log().errors.size(), 1u);
+    EXPECT_EQ(boxes.Log().errors.front().text, "Stream read error.");
 }
 
 TEST_F(ErrorWhileHolding, ASilentAbortStillEndsTheCapture) {
     StartHolding();
     int releases = 0;
     held->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++releases; };
-    ModalWatcher watcher;
+    ModalDriver boxes;
     Application->Protect([] { throw EAbort(""); });
     EXPECT_EQ(releases, 1);
     EXPECT_EQ(GetCaptureControl(), nullptr);
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_TRUE(watcher.Seen.empty());
+    EXPECT_TRUE(boxes.Log().NothingShown());
 }
 
 TEST_F(ErrorWhileHolding, AnErrorFromThatReleaseIsShownAfterTheFirst) {
     StartHolding();
     held->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) { throw Exception("Second"); };
-    ModalWatcher watcher;
+    ModalDriver boxes;
     Application->Protect([] { throw Exception("First"); });
-    ASSERT_EQ(watcher.Seen.size(), 2u);
-    EXPECT_EQ(watcher.Seen[0].text, "First.");
-    EXPECT_EQ(watcher.Seen[1].text, "Second.");
+    ASSERT_EQ(boxes.Log().errors.size(), 2u);
+    EXPECT_EQ(boxes.Log().errors[0].text, "First.");
+    EXPECT_EQ(boxes.Log().errors[1].text, "Second.");
     EXPECT_EQ(GetCaptureControl(), nullptr);
 }
 
@@ -188,10 +187,10 @@ TEST_F(ErrorWhileHolding, AnErrorFromThatReleaseIsShownAfterTheFirst) {
 TEST_F(ErrorWhileHolding, AnErrorInAMouseHandlerIsShownByTheHostWindow) {
     toolkit_test::ShowForm(*form);
     held->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { throw EConvertError("'' is not a valid integer value"); };
-    ModalWatcher watcher;
+    ModalDriver boxes;
     QTest::mousePress(toolkit_test::HostWidget(*form), Qt::LeftButton, Qt::NoModifier, QPoint(15, 15));
-    ASSERT_EQ(watcher.Seen.size(), 1u);
-    EXPECT_EQ(watcher.Seen.front().text, "'' is not a valid integer value.");
+    ASSERT_EQ(boxes.Log().errors.size(), 1u);
+    EXPECT_EQ(boxes.Log().errors.front().text, "'' is not a valid integer value.");
     EXPECT_EQ(GetCaptureControl(), nullptr) << "the press's hold ended with the error";
     QTest::mouseRelease(toolkit_test::HostWidget(*form), Qt::LeftButton, Qt::NoModifier, QPoint(15, 15));
 }

@@ -16,15 +16,13 @@
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "PictureFiles.h"
+#include "RowName.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
+using test_support::RowName;
 
 // A 16 x 16 picture of soft gradients.
 Bytes Jpeg(bool progressive) {

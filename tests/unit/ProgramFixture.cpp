@@ -1,14 +1,7 @@
 #include "ProgramFixture.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -74,119 +67,6 @@ Bytes SampleIcon() {
 
 std::uint32_t SampleIconPixel(int x, int y) { return 0xFF000000u | kSampleColours[y][x]; }
 
-// --- Prompts and the error display ----------------------------------------------------------
-
-namespace {
-
-std::string Utf8(const QString& s) { return s.toStdString(); }
-
-void SendKey(QWidget* to, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(to, &release);
-}
-
-// Types the text one character at a time, as key presses carrying that character.
-void TypeText(QWidget* to, const QString& text) {
-    for (char32_t c : text.toUcs4()) {
-        const int key = (c > 0x20 && c < 0x7F) ? static_cast<int>(QChar::toUpper(c))
-                        : c == 0x20            ? Qt::Key_Space
-                                               : Qt::Key_unknown;
-        SendKey(to, key, QString::fromUcs4(&c, 1));
-    }
-}
-
-}  // namespace
-
-DialogDriver::DialogDriver(std::function<std::vector<std::string>()> componentsNow)
-    : FComponentsNow(std::move(componentsNow)) {
-    FTimer.setInterval(1);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
-    FTimer.start();
-}
-
-DialogDriver::~DialogDriver() { FTimer.stop(); }
-
-void DialogDriver::Queue(std::vector<Answer> answers) {
-    for (Answer& a : answers) FAnswers.push_back(std::move(a));
-}
-
-DialogLog DialogDriver::Take() {
-    DialogLog log = std::move(FLog);
-    log.answersLeft = FAnswers.size();
-    FLog = DialogLog{};
-    FAnswers.clear();
-    return log;
-}
-
-void DialogDriver::Poll() {
-    QWidget* active = QApplication::activeModalWidget();
-    if (!active || active == FLastHandled) return;
-    FLastHandled = active;
-    if (active->objectName() == QLatin1String("InputBox"))
-        AnswerPrompt(active);
-    else if (active->objectName() == QLatin1String("ErrorDisplay"))
-        CloseErrorDisplay(active);
-    else
-        FLog.problems.push_back("unknown modal box \"" + Utf8(active->objectName()) + "\"");
-    // Answering closes a box at once; one still open would hold the test forever.
-    if (active->isVisible()) {
-        FLog.problems.push_back("box \"" + Utf8(active->windowTitle()) + "\" stayed open after its answer");
-        if (auto* dialog = qobject_cast<QDialog*>(active)) dialog->done(QDialog::Rejected);
-    }
-}
-
-void DialogDriver::AnswerPrompt(QWidget* dialog) {
-    auto* label = dialog->findChild<QLabel*>();
-    auto* edit = dialog->findChild<QLineEdit*>();
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    if (!label || !edit || !buttons) {
-        FLog.problems.push_back("prompt without its label, edit box or buttons");
-        return;
-    }
-    PromptSeen seen{Utf8(dialog->windowTitle()), Utf8(label->text()), Utf8(edit->text()),
-                    edit->text().isEmpty() || edit->selectedText() == edit->text()};
-    FLog.prompts.push_back(seen);
-    if (FAnswers.empty()) {
-        FLog.problems.push_back("unexpected prompt \"" + seen.caption + "\"");
-        buttons->button(QDialogButtonBox::Cancel)->click();
-        return;
-    }
-    const Answer answer = FAnswers.front();
-    FAnswers.pop_front();
-    // Typing replaces the preselected default; an empty answer erases it.
-    if (!answer.text.empty())
-        TypeText(edit, QString::fromStdString(answer.text));
-    else if (answer.reply == Reply::Ok)
-        SendKey(edit, Qt::Key_Delete);
-    switch (answer.reply) {
-    case Reply::Ok:
-        SendKey(edit, Qt::Key_Return);
-        break;
-    case Reply::Cancel:
-        buttons->button(QDialogButtonBox::Cancel)->click();
-        break;
-    case Reply::Esc:
-        SendKey(edit, Qt::Key_Escape);
-        break;
-    }
-}
-
-void DialogDriver::CloseErrorDisplay(QWidget* widget) {
-    auto* box = qobject_cast<QMessageBox*>(widget);
-    if (!box) {
-        FLog.problems.push_back("error display that is not a message box");
-        return;
-    }
-    FLog.errors.push_back({Utf8(box->text()), Utf8(box->windowTitle()), box->icon() == QMessageBox::Critical,
-                           FComponentsNow()});
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-        ok->click();
-    else
-        FLog.problems.push_back("error display without an OK button");
-}
-
 // --- The program ------------------------------------------------------------------------------
 
 namespace {
@@ -244,7 +124,8 @@ void ProgramTest::SetUp() {
     Form1 = nullptr;
     Application->CreateForm(Form1);
     Form1->Show();
-    Dialogs = std::make_unique<DialogDriver>([this] { return DescribeComponents(); });
+    Dialogs = std::make_unique<ModalDriver>();
+    Dialogs->Snapshot = [this] { return DescribeComponents(); };
 }
 
 void ProgramTest::TearDown() {

@@ -1,18 +1,15 @@
 // The program as the in-process tests see it: the real main window on Qt's offscreen
-// platform, its per-user data folder in a fresh temporary folder, a driver that answers
-// the prompts and closes the error display, and mouse input sent through the real host
-// window.
+// platform, its per-user data folder in a fresh temporary folder, the modal-box driver
+// answering the prompts and closing the error display, and mouse input sent through the
+// real host window.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QPoint>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,14 +19,13 @@
 
 #include "Image.h"
 #include "Label.h"
+#include "ModalDriver.h"
+#include "RowName.h"
 #include "Unit1.h"
 
 namespace classroom_test {
 
-template <class Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
+using test_support::RowName;
 
 // --- Icon files ----------------------------------------------------------------------------
 
@@ -48,66 +44,15 @@ std::uint32_t SampleIconPixel(int x, int y);
 
 // --- Prompts and the error display ----------------------------------------------------------
 
-enum class Reply { Ok, Cancel, Esc };
-
-// How one prompt is answered: the text is typed over the preselected default (an empty text
-// erases it for Ok, and leaves the default for Cancel and Esc), then Ok presses Enter, Cancel
-// clicks Cancel and Esc presses Escape.
-struct Answer {
-    std::string text;
-    Reply reply = Reply::Ok;
-};
-inline Answer Ok(std::string text) { return {std::move(text), Reply::Ok}; }
-inline const Answer kCancel{"", Reply::Cancel};
-inline const Answer kEsc{"", Reply::Esc};
-
-struct PromptSeen {
-    std::string caption;
-    std::string prompt;
-    std::string defaultText;
-    bool allSelected = false;  // the default was selected whole when the prompt opened
-};
-
-struct ErrorSeen {
-    std::string text;
-    std::string caption;
-    bool critical = false;
-    // The form's components at the moment the error display showed.
-    std::vector<std::string> components;
-};
-
-struct DialogLog {
-    std::vector<PromptSeen> prompts;
-    std::vector<ErrorSeen> errors;
-    // Anything that went wrong with the boxes themselves: a prompt nobody expected, a box
-    // that did not close when answered.
-    std::vector<std::string> problems;
-    std::size_t answersLeft = 0;
-};
-
-// Answers the program's modal boxes from a queue. A timer polls for the active modal
-// widget, so it works inside the box's own event loop. An unexpected prompt is cancelled
-// and recorded as a problem; every error display is recorded and closed with OK.
-class DialogDriver {
-public:
-    explicit DialogDriver(std::function<std::vector<std::string>()> componentsNow);
-    ~DialogDriver();
-
-    void Queue(std::vector<Answer> answers);
-    // Everything seen since the last call; forgets the answers not used.
-    DialogLog Take();
-
-private:
-    void Poll();
-    void AnswerPrompt(QWidget* dialog);
-    void CloseErrorDisplay(QWidget* box);
-
-    QTimer FTimer;
-    std::function<std::vector<std::string>()> FComponentsNow;
-    std::deque<Answer> FAnswers;
-    DialogLog FLog;
-    QPointer<QWidget> FLastHandled;
-};
+using test_support::Answer;
+using test_support::DialogLog;
+using test_support::ErrorSeen;
+using test_support::kCancel;
+using test_support::kEsc;
+using test_support::ModalDriver;
+using test_support::Ok;
+using test_support::PromptSeen;
+using test_support::Reply;
 
 // --- The program ------------------------------------------------------------------------------
 
@@ -161,7 +106,7 @@ protected:
     void MoveWithButtons(QPoint p, Qt::MouseButtons buttons);
     Qt::MouseButtons Held() const { return FHeld; }
 
-    std::unique_ptr<DialogDriver> Dialogs;
+    std::unique_ptr<ModalDriver> Dialogs;
 
 private:
     void SendMouse(int type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons);

@@ -8,15 +8,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDialog>
-#include <QEvent>
 #include <QFile>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <iostream>
 
@@ -46,66 +40,25 @@ long ResidentBytes() {
 // Bytes of the heap in use: what the program holds, whatever the allocator keeps around.
 long HeapInUse() { return static_cast<long>(mallinfo2().uordblks); }
 
-// Answers each prompt the moment its event loop starts, where the fixture's driver polls
-// every millisecond: ten thousand adds ask thirty thousand questions. Texts are put in
-// the edit box whole and confirmed with OK; an error display is written down and closed.
-class FastAnswers : public QObject {
-public:
-    FastAnswers() { qApp->installEventFilter(this); }
-    ~FastAnswers() override { qApp->removeEventFilter(this); }
-
-    void Queue(std::vector<std::string> texts) { FTexts.insert(FTexts.end(), texts.begin(), texts.end()); }
-    std::size_t Left() const { return FTexts.size(); }
-    std::vector<std::string> Captions;
-    std::vector<std::string> Errors;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
-        auto* box = static_cast<QWidget*>(watched);
-        if (box->objectName() == QLatin1String("InputBox")) {
-            Captions.push_back(box->windowTitle().toStdString());
-            // Queued: the box's own event loop has not started yet while it is being shown.
-            QTimer::singleShot(0, box, [this, box] { Answer(box); });
-        } else if (box->objectName() == QLatin1String("ErrorDisplay")) {
-            Errors.push_back(static_cast<QMessageBox*>(box)->text().toStdString());
-            QTimer::singleShot(0, box, [box] { box->close(); });
-        }
-        return false;
-    }
-
-private:
-    void Answer(QWidget* box) {
-        auto* dialog = static_cast<QDialog*>(box);
-        if (FTexts.empty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->findChild<QLineEdit*>()->setText(QString::fromStdString(FTexts.front()));
-        FTexts.pop_front();
-        dialog->accept();
-    }
-
-    std::deque<std::string> FTexts;
-};
-
 class TenThousandComputers : public ProgramTest {
 protected:
-    // Clicks Add and answers its prompts with the name and the place.
-    Computer Add(FastAnswers& answers, const std::string& name, QPoint at) {
-        answers.Captions.clear();
-        answers.Queue({name, std::to_string(at.x()), std::to_string(at.y())});
-        Click(At(Form1->SpeedButton1, 36, 30));
-        EXPECT_EQ(answers.Captions, (std::vector<std::string>{"新增", "X", "Y"})) << name;
-        EXPECT_EQ(answers.Left(), 0u) << name;
+    // Clicks Add and answers its prompts with the name and the place; the first error
+    // shown, if any, goes to `error`.
+    Computer Add(const std::string& name, QPoint at, std::string& error) {
+        const DialogLog log = ProgramTest::Add({Ok(name), Ok(std::to_string(at.x())), Ok(std::to_string(at.y()))});
+        std::vector<std::string> captions;
+        for (const PromptSeen& p : log.prompts) captions.push_back(p.caption);
+        EXPECT_EQ(captions, (std::vector<std::string>{"新增", "X", "Y"})) << name;
+        EXPECT_EQ(log.answersLeft, 0u) << name;
+        EXPECT_TRUE(log.problems.empty()) << name << ": " << log.problems.front();
+        if (!log.errors.empty() && error.empty()) error = log.errors.front().text;
         return Find(name);
     }
 };
 
 TEST_F(TenThousandComputers, AreAddedAndEachDraggedOnce) {
     const int count = static_cast<int>(EnvNumber("SCALE_COMPUTERS", 10000));
-    Dialogs.reset();  // the fast answers take the prompts instead
-    FastAnswers answers;
+    std::string error;
     // The icon the program installs for users, drawn by the build: 32 x 32, 24 bits a pixel.
     QFile sample(QStringLiteral(CLASSROOM_PICTURE_DIR "/AddPc.bmp"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -127,8 +80,8 @@ TEST_F(TenThousandComputers, AreAddedAndEachDraggedOnce) {
             heapBefore = HeapInUse();
             residentBefore = ResidentBytes();
         }
-        const Computer c = Add(answers, "PC" + std::to_string(i), placeOf(i));
-        ASSERT_NE(c.icon, nullptr) << "computer " << i << ": " << (answers.Errors.empty() ? "" : answers.Errors[0]);
+        const Computer c = Add("PC" + std::to_string(i), placeOf(i), error);
+        ASSERT_NE(c.icon, nullptr) << "computer " << i << ": " << error;
         ASSERT_EQ(c.icon->Left(), placeOf(i).x());
         ASSERT_EQ(c.icon->Top(), placeOf(i).y());
         ASSERT_EQ(c.icon->Picture()->Width(), 32);
@@ -175,7 +128,7 @@ TEST_F(TenThousandComputers, AreAddedAndEachDraggedOnce) {
     EXPECT_FALSE(Form1->DragPanel->Visible());
     EXPECT_EQ(Form1->DragPanel->ControlCount(), 0);
     EXPECT_EQ(Computers().size(), static_cast<std::size_t>(count));
-    EXPECT_TRUE(answers.Errors.empty()) << answers.Errors.front();
+    EXPECT_EQ(error, "") << "no add failed";
 
 #if !CLASSROOM_ASAN
     // The icon's pixels are 4 KiB, and 16 KiB more for its drawing at twice the size, which

@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include "Exceptions.h"
+#include "RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@
 
 namespace {
 
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info)
-{
-    return info.param.name;
-}
+using test_support::RowName;
 
 std::string NotAnIntegerMessage(const std::string& text)
 {

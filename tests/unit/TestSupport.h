@@ -1,20 +1,16 @@
 // Small helpers shared by the toolkit's own tests: a fixture that leaves no capture
 // behind, a log of the mouse events controls hear, a drawn control that paints a solid
-// patch and counts its paints, and a watcher that answers modal boxes.
+// patch and counts its paints; modal boxes are answered by the shared ModalDriver.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,14 +19,13 @@
 #include "Backend.h"
 #include "Controls.h"
 #include "Form.h"
+#include "ModalDriver.h"
+#include "RowName.h"
 #include "qt/QtCanvas.h"
 
 namespace toolkit_test {
 
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
+using test_support::RowName;
 
 // Capture is global to the program: every test ends with nobody holding the mouse,
 // so one test's hold never routes the next test's events.
@@ -142,50 +137,8 @@ public:
     int Paints = 0;
 };
 
-// What a modal box showed before the watcher closed it.
-struct SeenBox {
-    std::string objectName;
-    std::string title;
-    std::string text;
-    Qt::TextFormat format = Qt::AutoText;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-};
-
-// Watches for modal boxes while it lives: each one found is written down, `onSeen` runs
-// while it is still open, and then it is closed. It polls, so it works whichever nested
-// event loop the box runs in.
-class ModalWatcher {
-public:
-    explicit ModalWatcher(std::function<void(QWidget*)> onSeen = {}) : FOnSeen(std::move(onSeen)) {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
-        FTimer.start(5);
-    }
-
-    std::vector<SeenBox> Seen;
-
-private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == FLast) return;
-        FLast = modal;
-        SeenBox seen;
-        seen.objectName = modal->objectName().toStdString();
-        seen.title = modal->windowTitle().toStdString();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            seen.text = box->text().toStdString();
-            seen.format = box->textFormat();
-            seen.icon = box->icon();
-            seen.buttons = static_cast<int>(box->buttons().size());
-        }
-        Seen.push_back(seen);
-        if (FOnSeen) FOnSeen(modal);
-        modal->close();
-    }
-
-    std::function<void(QWidget*)> FOnSeen;
-    QTimer FTimer;
-    QPointer<QWidget> FLast;
-};
+using test_support::DialogLog;
+using test_support::ErrorSeen;
+using test_support::ModalDriver;
 
 }  // namespace toolkit_test
