@@ -12,6 +12,7 @@
 #include "Form.h"
 #include "Label.h"
 #include "Panel.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 
 namespace {
@@ -39,50 +40,72 @@ private:
 
 // --- Name rules ------------------------------------------------------------------------------
 
+// One table for the identifier rule: the text rule itself, and the component name it guards
+// (the add command names a computer with what the user typed).
 struct NameRow {
     const char* name;
-    std::string newName;
-    bool valid;
+    std::string text;
+    bool valid;  // an identifier
 };
 
-class ComponentName : public testing::TestWithParam<NameRow> {};
+class Identifier : public testing::TestWithParam<NameRow> {};
 
-TEST_P(ComponentName, IsAcceptedOnlyWhenItIsAnIdentifier) {
+TEST_P(Identifier, IsTheTextRule) {
+    const NameRow& row = GetParam();
+    EXPECT_EQ(IsValidIdent(row.text), row.valid) << "text: \"" << row.text << "\"";
+}
+
+TEST_P(Identifier, IsTheOnlyNameAComponentTakes) {
     const NameRow& row = GetParam();
     TComponent owner(nullptr);
     TComponent component(&owner);
     component.SetName("Before");
-    if (row.valid) {
-        EXPECT_NO_THROW(component.SetName(row.newName));
-        EXPECT_EQ(component.Name(), row.newName);
+    // An empty name is no identifier, but it is how a component's name is cleared.
+    if (row.valid || row.text.empty()) {
+        EXPECT_NO_THROW(component.SetName(row.text));
+        EXPECT_EQ(component.Name(), row.text);
     } else {
         try {
-            component.SetName(row.newName);
-            ADD_FAILURE() << "no error for name \"" << row.newName << "\"";
+            component.SetName(row.text);
+            ADD_FAILURE() << "no error for name \"" << row.text << "\"";
         } catch (const EComponentError& e) {
-            EXPECT_EQ(e.Message, "''" + row.newName + "'' is not a valid component name");
+            EXPECT_EQ(e.Message, "''" + row.text + "'' is not a valid component name");
         }
         EXPECT_EQ(component.Name(), "Before") << "a failed rename keeps the old name";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ComponentName, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Names, Identifier, testing::Values(
     NameRow{"letters_and_digits", "Computer12", true},
-    NameRow{"underscore_first", "_pc", true},
-    NameRow{"single_underscore", "_", true},
+    NameRow{"letter_then_digit", "Image1", true},
     NameRow{"single_letter", "x", true},
+    NameRow{"single_letter_a", "a", true},
+    NameRow{"single_underscore", "_", true},
+    NameRow{"underscore_first", "_pc", true},
+    NameRow{"underscore_first_then_digit", "_pc9", true},
     NameRow{"underscores_inside", "Room_3_PC_1", true},
-    NameRow{"empty_clears_the_name", "", true},
+    NameRow{"underscore_inside", "PC_01", true},
+    NameRow{"all_letters_z", "zZ", true},
+    NameRow{"empty", "", false},
     NameRow{"digit_first", "1pc", false},
+    NameRow{"digit_first_capitals", "1PC", false},
     NameRow{"blank_inside", "pc 1", false},
     NameRow{"leading_blank", " pc", false},
     NameRow{"trailing_blank", "pc ", false},
+    NameRow{"only_blank", " ", false},
     NameRow{"hyphen", "pc-1", false},
     NameRow{"dot", "pc.1", false},
-    NameRow{"only_blank", " ", false},
+    NameRow{"full_stop_last", "PC.", false},
+    NameRow{"dollar_first", "$PC", false},
+    NameRow{"at_sign", "P@C", false},
+    NameRow{"backquote", "P`C", false},
+    NameRow{"brackets", "P[C]", false},
+    NameRow{"quote_kept_as_typed", "it's", false},
     NameRow{"chinese_characters", "電腦", false},
-    NameRow{"accented_letter", "caf\xC3\xA9", false},
-    NameRow{"quote_kept_as_typed", "it's", false}),
+    NameRow{"chinese_after_letters", "PC電腦", false},
+    NameRow{"accented_letter", "\xC3\xA9", false},
+    NameRow{"accented_letter_last", "caf\xC3\xA9", false},
+    NameRow{"embedded_nul", std::string("PC\0X", 4), false}),
     RowName<NameRow>);
 
 struct DuplicateRow {

@@ -1,5 +1,6 @@
 // The toolkit's text rules: the number conversion behind the X and Y prompts, the error
-// display's full stop, the application title and the component-name checks.
+// display's full stop, the application title and the comparison of names. The identifier
+// rule is tabled with the component names it guards (ComponentTest).
 #include "SysUtils.h"
 
 #include "Exceptions.h"
@@ -226,46 +227,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitle, testing::Values(
     // Only '/' separates directories on this system.
     TitleRow{"backslash_is_not_a_separator", "C:\\DIR\\APP.EXE", "C:\\dir\\app"}),
     RowName<TitleRow>);
-
-// --- Component names -------------------------------------------------------------------------
-
-struct IdentRow {
-    const char* name;
-    std::string text;
-    bool valid;
-};
-
-class ComponentNameIdent : public testing::TestWithParam<IdentRow> {};
-
-TEST_P(ComponentNameIdent, AcceptsOnlyIdentifiers)
-{
-    const auto& row = GetParam();
-    EXPECT_EQ(IsValidIdent(row.text), row.valid) << "text: \"" << row.text << "\"";
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, ComponentNameIdent, testing::Values(
-    IdentRow{"letter_then_digit", "Image1", true},
-    IdentRow{"single_letter", "a", true},
-    IdentRow{"single_underscore", "_", true},
-    IdentRow{"underscore_first", "_pc9", true},
-    IdentRow{"underscore_inside", "PC_01", true},
-    IdentRow{"all_letters_z", "zZ", true},
-    IdentRow{"empty", "", false},
-    IdentRow{"digit_first", "1PC", false},
-    IdentRow{"blank_inside", "PC 1", false},
-    IdentRow{"leading_blank", " PC", false},
-    IdentRow{"trailing_blank", "PC ", false},
-    IdentRow{"hyphen", "PC-1", false},
-    IdentRow{"full_stop", "PC.", false},
-    IdentRow{"dollar_first", "$PC", false},
-    IdentRow{"at_sign", "P@C", false},
-    IdentRow{"backquote", "P`C", false},
-    IdentRow{"brackets", "P[C]", false},
-    IdentRow{"chinese_only", "電腦", false},
-    IdentRow{"chinese_after_letters", "PC電腦", false},
-    IdentRow{"accented_letter", "\xC3\xA9", false},
-    IdentRow{"embedded_nul", std::string("PC\0X", 4), false}),
-    RowName<IdentRow>);
 
 struct SameTextRow {
     const char* name;
