@@ -5,16 +5,13 @@
 // carried in the drag frame by the left button.
 //
 // DRAG_STORM_EVENTS sets the number of events (default 5000) and DRAG_STORM_SEED the seed,
-// for long runs.
+// for long runs; the rig they share with the other storm is StormRig.h.
 #include <QWidget>
-#include <cstdlib>
-#include <deque>
-#include <random>
 #include <sstream>
 
 #include "Application.h"
-#include "ProgramFixture.h"
 #include "SpeedButton.h"
+#include "StormRig.h"
 
 namespace classroom_test {
 namespace {
@@ -119,26 +116,30 @@ std::string Mismatch(const MapModel& model, Qt::MouseButtons held, QWidget* host
     return {};
 }
 
-class DragStorm : public ProgramTest {};
+class DragStorm : public StormRig {
+protected:
+    std::string Check() override { return Mismatch(FModel, Held(), Host()); }
+    void Pressing(QPoint p, Qt::MouseButton b) override { FModel.Pressed(b, p, Held() & Qt::LeftButton); }
+    void Releasing(QPoint, Qt::MouseButton b) override { FModel.Released(b); }
+    void Moving(QPoint p) override {
+        if (Held() & Qt::LeftButton) FModel.Moved(p);
+    }
+
+    MapModel FModel;
+};
 
 TEST_F(DragStorm, EveryComputerStaysWholeUnderRandomMouseInput) {
-    const long events = EnvNumber("DRAG_STORM_EVENTS", 5000);
-    const long seed = EnvNumber("DRAG_STORM_SEED", 20240611);
-    std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
-    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto chance = [&](int percent) { return uniform(1, 100) <= percent; };
-
-    MapModel model;
+    Begin("DRAG_STORM_EVENTS", 5000, "DRAG_STORM_SEED", 20240611);
     for (int i = 0; i < 30; ++i) {
         // Some long names, so that labels reach past their icons and over their neighbours.
         const std::string name = (i % 7 == 3 ? "TeacherDesk" : "PC") + std::to_string(i);
-        const QPoint at(uniform(0, 600), uniform(80, 470));
+        const QPoint at(Uniform(0, 600), Uniform(80, 470));
         const Computer c = AddComputer(name, at.x(), at.y());
         ASSERT_NE(c.icon, nullptr);
         ASSERT_NE(c.label, nullptr);
-        model.entries.push_back({c, at});
+        FModel.entries.push_back({c, at});
     }
-    ASSERT_EQ(Mismatch(model, Held(), Host()), "");
+    ASSERT_EQ(Check(), "");
 
     const std::vector<TControl*> buttons{Form1->SpeedButton1, Form1->SpeedButton2, Form1->SpeedButton3,
                                          Form1->SpeedButton4};
@@ -149,97 +150,52 @@ TEST_F(DragStorm, EveryComputerStaysWholeUnderRandomMouseInput) {
                 return p + QPoint(0, 100);
         return p;
     };
-    auto somewhere = [&]() -> QPoint {
-        if (chance(5)) return {uniform(-100000, 100000), uniform(-100000, 100000)};  // far outside
-        return {uniform(-50, 700), uniform(-50, 600)};
-    };
+    // Far outside one time in twenty.
+    auto somewhere = [&] { return Somewhere(5, 0); };
     auto onAComputer = [&]() -> QPoint {
-        const auto& e = model.entries[static_cast<std::size_t>(uniform(0, static_cast<int>(model.entries.size()) - 1))];
-        return e.at + QPoint(uniform(0, 31), uniform(0, 31));
-    };
-    auto anyButton = [&] {
-        const int r = uniform(1, 10);
-        return r <= 6 ? Qt::LeftButton : r <= 8 ? Qt::RightButton : Qt::MiddleButton;
+        const auto& e = FModel.entries[static_cast<std::size_t>(Uniform(0, static_cast<int>(FModel.entries.size()) - 1))];
+        return e.at + QPoint(Uniform(0, 31), Uniform(0, 31));
     };
 
-    QPoint pointer(320, 300);
-    std::deque<std::string> recent;  // the last events, to tell what led to a failure
-    long sent = 0;
-    auto check = [&](const std::string& what) {
-        recent.push_back(what);
-        if (recent.size() > 12) recent.pop_front();
-        ++sent;
-        const std::string mismatch = Mismatch(model, Held(), Host());
-        if (mismatch.empty()) return true;
-        std::string history;
-        for (const std::string& r : recent) history += "\n  " + r;
-        ADD_FAILURE() << "seed " << seed << ", after event " << sent << ": " << mismatch << "\nlast events:"
-                      << history;
-        return false;
-    };
-    auto press = [&](QPoint p, Qt::MouseButton b, bool doubleClick) {
-        const bool leftWasHeld = Held() & Qt::LeftButton;
-        model.Pressed(b, p, leftWasHeld);
-        if (doubleClick)
-            DoubleClickPress(p, b);
-        else
-            Press(p, b);
-        pointer = p;
-        return check(std::string(doubleClick ? "double-click " : "press ") + ButtonName(b) + " at " + ToString(p));
-    };
-    auto release = [&](QPoint p, Qt::MouseButton b) {
-        model.Released(b);
-        Release(p, b);
-        pointer = p;
-        return check(std::string("release ") + ButtonName(b) + " at " + ToString(p));
-    };
-
-    bool ok = true;
-    while (ok && sent < events) {
-        const int kind = uniform(1, 100);
+    while (Going()) {
+        const int kind = Uniform(1, 100);
         if (kind <= 40) {
-            const QPoint p = chance(85) ? pointer + QPoint(uniform(-40, 40), uniform(-40, 40)) : somewhere();
-            if (Held() & Qt::LeftButton) model.Moved(p);
-            Move(p);
-            pointer = p;
-            ok = check("move to " + ToString(p));
+            StormMove(Chance(85) ? Nudged(Uniform(-40, 40), Uniform(-40, 40)) : somewhere());
         } else if (kind <= 65) {
-            const Qt::MouseButton b = anyButton();
+            const Qt::MouseButton b = AnyButton();
             if (Held() & b)
-                ok = release(chance(70) ? pointer : somewhere(), b);
+                StormRelease(Chance(70) ? Pointer() : somewhere(), b);
             else
-                ok = press(offTheButtons(chance(50) ? onAComputer() : somewhere()), b, false);
+                StormPress(offTheButtons(Chance(50) ? onAComputer() : somewhere()), b);
         } else if (kind <= 90) {
             // Let go of the first button held, mostly where the pointer is.
             for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
                 if (!(Held() & b)) continue;
-                ok = release(chance(80) ? pointer : somewhere(), b);
+                StormRelease(Chance(80) ? Pointer() : somewhere(), b);
                 break;
             }
         } else if (kind <= 97) {
-            const Qt::MouseButton b = anyButton();
+            const Qt::MouseButton b = AnyButton();
             if (Held() & b) continue;
-            const QPoint p = offTheButtons(chance(70) ? onAComputer() : somewhere());
-            ok = press(p, b, false) && release(p, b) && press(p, b, true) && release(p, b);
+            StormDoubleClick(offTheButtons(Chance(70) ? onAComputer() : somewhere()), b);
         } else {
             // Posted work runs: the scroll range follows the computers, and the map repaints.
             Application->ProcessMessages();
-            ok = check("pending work done");
+            Step("pending work done");
         }
     }
-    if (!ok) return;
+    ASSERT_EQ(Failure(), "");
 
     // Letting go of everything leaves every computer at rest.
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
-        if (Held() & b) release(pointer, b);
-    EXPECT_EQ(model.carried, -1);
-    EXPECT_EQ(Mismatch(model, Held(), Host()), "");
-    EXPECT_EQ(Computers().size(), model.entries.size());
+    ASSERT_TRUE(ReleaseAll()) << Failure();
+    EXPECT_EQ(FModel.carried, -1);
+    EXPECT_EQ(Check(), "");
+    EXPECT_EQ(Computers().size(), FModel.entries.size());
     // The storm must have carried computers about, or it proved nothing.
-    EXPECT_GT(model.moved, 0);
-    RecordProperty("events", static_cast<int>(sent));
-    RecordProperty("put_down", model.putDown);
-    RecordProperty("put_down_elsewhere", model.moved);
+    EXPECT_GT(FModel.moved, 0);
+    RecordProperty("events", static_cast<int>(Sent()));
+    RecordProperty("put_down", FModel.putDown);
+    RecordProperty("put_down_elsewhere", FModel.moved);
 }
 
 }  // namespace

@@ -9,32 +9,24 @@
 //
 // STORM_EVENTS sets the number of mouse events (default 20000; the full run is
 // STORM_EVENTS=1000000) and STORM_SEED the seed. A failure names the seed, the event
-// and the last events before it.
+// and the last events before it (StormRig.h).
 #include <QApplication>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdlib>
-#include <deque>
 #include <iostream>
 #include <random>
 #include <sstream>
 
 #include "Application.h"
-#include "ProgramFixture.h"
+#include "StormRig.h"
 
 namespace classroom_test {
 namespace {
 
 // The random adds stop one short of 200: a stray click on Add may make one more.
 constexpr std::size_t kMaxComputers = 199;
-
-// p moved by (dx, dy), held inside the coordinates a mouse event can carry.
-QPoint Nudged(QPoint p, int dx, int dy) {
-    auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -INT_MAX, INT_MAX)); };
-    return {clamp(static_cast<long long>(p.x()) + dx), clamp(static_cast<long long>(p.y()) + dy)};
-}
 
 // A label belongs right under its icon, in the icon's column. Coordinates end at +-(2^31 - 1):
 // a computer put within 32 pixels of the end has its label squeezed against it, and
@@ -130,11 +122,21 @@ NumberAnswer Number(std::mt19937& rng) {
     }
 }
 
-class MouseStorm : public ProgramTest {
+class MouseStorm : public StormRig {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
+        StormRig::SetUp();
         FBaseComponents = Form1->ComponentCount();
+        FComponentsSeen = FBaseComponents;
+    }
+
+    // After every event: the storm's own stray adds are accounted for, and no computer is
+    // lost. Counts the drags started on the way.
+    std::string Check() override {
+        FDrags += Dragging && !FWasDragging;
+        FWasDragging = Dragging;
+        const std::string stray = StrayAdd(FComponentsSeen);
+        return stray.empty() ? Broken(FComputers, FBaseComponents, Held()) : stray;
     }
 
     // Runs one add with random answers and checks its outcome against the answers given:
@@ -228,129 +230,72 @@ protected:
 
     std::vector<Tracked> FComputers;
     int FBaseComponents = 0;
+    int FComponentsSeen = 0;
     int FStrayAdds = 0;
+    long FDrags = 0;
+    bool FWasDragging = false;
 };
 
 TEST_F(MouseStorm, NoComputerIsLostWhateverTheMouseDoes) {
-    const long events = EnvNumber("STORM_EVENTS", 20000);
-    const long seed = EnvNumber("STORM_SEED", 20240612);
-    std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
-    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto chance = [&](int percent) { return uniform(1, 100) <= percent; };
-
+    Begin("STORM_EVENTS", 20000, "STORM_SEED", 20240612);
     int serial = 0;
     for (int i = 0; i < 20; ++i) {
         const std::string name = "Start" + std::to_string(i);
-        const Computer c = AddComputer(name, uniform(0, 600), uniform(80, 470));
+        const Computer c = AddComputer(name, Uniform(0, 600), Uniform(80, 470));
         ASSERT_NE(c.icon, nullptr);
         FComputers.push_back({name, c});
     }
+    FComponentsSeen = Form1->ComponentCount();
 
-    auto somewhere = [&]() -> QPoint {
-        switch (uniform(0, 9)) {
-        case 0: return {uniform(-100000, 100000), uniform(-100000, 100000)};  // far outside
-        case 1: {  // the extreme coordinates, on either axis or both
-            const int extremes[] = {INT_MAX, -INT_MAX, uniform(-50, 700)};
-            return {extremes[uniform(0, 2)], extremes[uniform(0, 1)]};
-        }
-        default: return {uniform(-50, 700), uniform(-50, 600)};
-        }
-    };
+    // Far outside one time in ten, at the ends of the coordinates one time in ten.
+    auto somewhere = [&] { return Somewhere(10, 10); };
     auto onAComputer = [&]() -> QPoint {
-        const Tracked& t = FComputers[static_cast<std::size_t>(uniform(0, static_cast<int>(FComputers.size()) - 1))];
-        return At(t.c.icon, uniform(0, 31), uniform(0, 31));
-    };
-    auto anyButton = [&] {
-        const int r = uniform(1, 10);
-        return r <= 6 ? Qt::LeftButton : r <= 8 ? Qt::RightButton : Qt::MiddleButton;
+        const Tracked& t = FComputers[static_cast<std::size_t>(Uniform(0, static_cast<int>(FComputers.size()) - 1))];
+        return At(t.c.icon, Uniform(0, 31), Uniform(0, 31));
     };
 
-    QPoint pointer(320, 300);
-    std::deque<std::string> recent;  // what led to a failure
-    long sent = 0, adds = 0;
-    std::string broken;
-    int components = Form1->ComponentCount();
-    long drags = 0;
-    bool wasDragging = false;
-    auto after = [&](const std::string& what) {
-        recent.push_back(what);
-        if (recent.size() > 12) recent.pop_front();
-        drags += Dragging && !wasDragging;
-        wasDragging = Dragging;
-        broken = StrayAdd(components);
-        if (broken.empty()) broken = Broken(FComputers, FBaseComponents, Held());
-        return broken.empty();
-    };
-    auto press = [&](QPoint p, Qt::MouseButton b, bool doubleClick) {
-        pointer = p;
-        ++sent;
-        doubleClick ? DoubleClickPress(p, b) : Press(p, b);
-        return after(std::string(doubleClick ? "double-click " : "press ") + ButtonName(b) + " at " + ToString(p));
-    };
-    auto release = [&](QPoint p, Qt::MouseButton b) {
-        pointer = p;
-        ++sent;
-        Release(p, b);
-        return after(std::string("release ") + ButtonName(b) + " at " + ToString(p));
-    };
-
-    bool ok = true;
-    while (ok && sent < events) {
-        const int kind = uniform(1, 100);
+    long adds = 0;
+    while (Going()) {
+        const int kind = Uniform(1, 100);
         if (kind <= 40) {
-            const QPoint p = chance(80) ? Nudged(pointer, uniform(-40, 40), uniform(-40, 40)) : somewhere();
-            pointer = p;
-            ++sent;
-            Move(p);
-            ok = after("move to " + ToString(p));
+            StormMove(Chance(80) ? Nudged(Uniform(-40, 40), Uniform(-40, 40)) : somewhere());
         } else if (kind <= 60) {
-            const Qt::MouseButton b = anyButton();
+            const Qt::MouseButton b = AnyButton();
             if (Held() & b)
-                ok = release(chance(70) ? pointer : somewhere(), b);
+                StormRelease(Chance(70) ? Pointer() : somewhere(), b);
             else
-                ok = press(chance(60) ? onAComputer() : somewhere(), b, false);
+                StormPress(Chance(60) ? onAComputer() : somewhere(), b);
         } else if (kind <= 82) {
             // Let go of a button held, wherever the pointer is; now and then of one that is
             // not held, as after a grab the window system ended.
-            const Qt::MouseButton b = anyButton();
-            if ((Held() & b) || chance(10)) ok = release(chance(80) ? pointer : somewhere(), b);
+            const Qt::MouseButton b = AnyButton();
+            if ((Held() & b) || Chance(10)) StormRelease(Chance(80) ? Pointer() : somewhere(), b);
         } else if (kind <= 92) {
-            const Qt::MouseButton b = anyButton();
+            const Qt::MouseButton b = AnyButton();
             if (Held() & b) continue;
-            const QPoint p = chance(70) ? onAComputer() : somewhere();
-            ok = press(p, b, false) && release(p, b) && press(p, b, true) && release(p, b);
+            StormDoubleClick(Chance(70) ? onAComputer() : somewhere(), b);
         } else if (kind <= 95) {
-            ++sent;
-            const int delta = uniform(-3, 3) * 120;
-            const bool shift = chance(30);
-            Wheel(pointer, delta, shift);
-            ok = after("wheel " + std::to_string(delta) + (shift ? " with shift" : "") + " at " + ToString(pointer));
+            const int delta = Uniform(-3, 3) * 120;
+            const bool shift = Chance(30);
+            Wheel(Pointer(), delta, shift);
+            SentOther("wheel " + std::to_string(delta) + (shift ? " with shift" : "") + " at " + ToString(Pointer()));
         } else if (kind <= 98) {
             // Posted work runs: the scroll range follows the computers, and the map repaints.
             Application->ProcessMessages();
-            ok = after("pending work done");
+            Step("pending work done");
         } else if (!Held()) {
             ++adds;
-            const std::string trouble = RandomAdd(rng, serial);
-            components = Form1->ComponentCount();
-            ok = trouble.empty() && after("add number " + std::to_string(adds));
-            if (!trouble.empty()) broken = trouble;
+            const std::string trouble = RandomAdd(Random(), serial);
+            FComponentsSeen = Form1->ComponentCount();
+            Step("add number " + std::to_string(adds), trouble);
         }
     }
-    if (!ok) {
-        std::string history;
-        for (const std::string& r : recent) history += "\n  " + r;
-        FAIL() << "seed " << seed << ", after event " << sent << ": " << broken << "\nlast events:" << history;
-    }
-    std::cout << "[ storm    ] " << sent << " mouse events, " << drags << " drags, " << adds << " adds and "
-              << FStrayAdds << " by clicks of the storm, " << FComputers.size() << " computers, seed " << seed << "\n";
+    ASSERT_EQ(Failure(), "");
+    std::cout << "[ storm    ] " << Sent() << " mouse events, " << FDrags << " drags, " << adds << " adds and "
+              << FStrayAdds << " by clicks of the storm, " << FComputers.size() << " computers, seed " << Seed() << "\n";
 
     // Letting go of every button leaves every computer at rest.
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (Held() & b) {
-            ASSERT_TRUE(release(pointer, b)) << broken;
-        }
-    }
+    ASSERT_TRUE(ReleaseAll()) << Failure();
     EXPECT_FALSE(Dragging);
 
     // The program still answers: an add places a computer, and a drag carries it.
