@@ -1,18 +1,23 @@
 #include "BenchSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QTimer>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 
 #include "Application.h"
+#include "Dialogs.h"
 #include "FileStream.h"
 #include "Graphics.h"
 
@@ -32,6 +37,38 @@ std::vector<Computer> gComputers;
 Layout gLayout = Layout::Spread;
 int gNextName = 0;
 fs::path gDataHome;
+
+// Answers each prompt as soon as its own event loop runs: the text put in whole and
+// confirmed, as a user's typing would leave it.
+class PromptAnswers : public QObject {
+public:
+    void Queue(std::vector<std::string> texts) { FTexts.insert(FTexts.end(), texts.begin(), texts.end()); }
+    std::size_t Left() const { return FTexts.size(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* box = static_cast<QWidget*>(watched);
+        if (box->objectName() != QLatin1String("InputBox")) return false;
+        // Queued: while the box is being shown its event loop has not started yet.
+        QTimer::singleShot(0, box, [this, box] { Answer(static_cast<QDialog*>(box)); });
+        return false;
+    }
+
+private:
+    void Answer(QDialog* dialog) {
+        if (FTexts.empty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>()->setText(QString::fromStdString(FTexts.front()));
+        FTexts.pop_front();
+        dialog->accept();
+    }
+
+    std::deque<std::string> FTexts;
+};
+PromptAnswers* gAnswers = nullptr;  // made once the application is
 
 // Counts the host window's paint events and the area each one repaints.
 class PaintWatch : public QObject {
@@ -115,6 +152,7 @@ void StartProgram() {
     fs::copy_file(PictureFile("AddPc.bmp"), icon, fs::copy_options::overwrite_existing);
 
     gQtMessages = qInstallMessageHandler(QuietGrabWarning);
+
     double cpu = ThreadSeconds();
     long faults = PageFaults();
     auto step = [&](const char* name) {
@@ -126,6 +164,8 @@ void StartProgram() {
     };
     Application->Initialize();
     step("initialize");
+    gAnswers = new PromptAnswers;
+    qApp->installEventFilter(gAnswers);
     Application->CreateForm(Form1);
     step("create_form");
     Host()->installEventFilter(new PaintWatch);
@@ -144,6 +184,8 @@ void StopProgram() {
     SetComputers(0, gLayout);
     delete Form1;
     Form1 = nullptr;
+    delete gAnswers;
+    gAnswers = nullptr;
     std::error_code ignored;
     fs::remove_all(gDataHome, ignored);
 }
@@ -166,31 +208,21 @@ void MoveHeld(QPoint p) { SendMouse(QEvent::MouseMove, p, Qt::NoButton, Qt::Left
 void Release(QPoint p) { SendMouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
 
 Computer AddComputer(const std::string& name, int x, int y) {
-    TForm1* form = Form1;
-    TImage* icon = new TImage(form);
-    icon->SetParent(form);
-    icon->SetName(name);
-    icon->SetLeft(x);
-    icon->SetTop(y);
-    icon->Picture()->LoadFromFile(kIconFile);
-    icon->SetWidth(32);
-    icon->SetHeight(32);
-    icon->SetStretch(true);
-    icon->OnMouseUp = [form](TObject* s, TMouseButton b, TShiftState sh, int mx, int my) {
-        form->Image1MouseUp(s, b, sh, mx, my);
-    };
-    icon->OnMouseDown = [form](TObject* s, TMouseButton b, TShiftState sh, int mx, int my) {
-        form->Image1MouseDown(s, b, sh, mx, my);
-    };
-    icon->OnMouseMove = [form](TObject* s, TShiftState sh, int mx, int my) { form->Image1MouseMove(s, sh, mx, my); };
+    gAnswers->Queue({name, std::to_string(x), std::to_string(y)});
+    Form1->SpeedButton1Click(Form1->SpeedButton1);
+    if (gAnswers->Left() != 0) throw std::runtime_error("the add asked fewer questions than it is given answers");
+    Computer c{dynamic_cast<TImage*>(Form1->FindComponent(name)),
+               dynamic_cast<TLabel*>(Form1->FindComponent(name + "Label"))};
+    if (!c.icon || !c.label) throw std::runtime_error("the add of " + name + " made no computer");
+    return c;
+}
 
-    TLabel* label = new TLabel(form);
-    label->SetParent(form);
-    label->SetName(name + "Label");
-    label->SetLeft(icon->Left());
-    label->SetTop(SaturatingAdd(icon->Top(), icon->Height()));
-    label->SetCaption(name);
-    return {icon, label};
+void AskLikeAnAdd(const std::string& name, int x, int y) {
+    gAnswers->Queue({name, std::to_string(x), std::to_string(y)});
+    InputBox("新增", "輸入電腦名稱    ", "");
+    InputBox("X", "輸入電腦image X座標    ", "75");
+    InputBox("Y", "輸入電腦image Y座標    ", "75");
+    if (gAnswers->Left() != 0) throw std::runtime_error("a prompt went unanswered");
 }
 
 void RemoveComputer(const Computer& c) {

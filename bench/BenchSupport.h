@@ -1,5 +1,5 @@
 // What the in-process benchmarks share: the real main window on Qt's offscreen platform,
-// computers put on it the way the Add command puts them (without its prompts), mouse
+// computers put on it by the Add command (its prompts answered at once), mouse
 // input through the real host window, and a watch on what the window repaints.
 #pragma once
 
@@ -71,9 +71,12 @@ struct Computer {
     TLabel* label = nullptr;
 };
 
-// The steps of the Add command after its three answers: the icon with its name, place,
-// picture (read from the icon file) and drag handlers, then the label under it.
+// The Add command itself (TForm1::SpeedButton1Click), its three prompts answered at once
+// with the name and the place.
 Computer AddComputer(const std::string& name, int x, int y);
+// The three prompts of an add alone, answered the same way: what an add costs beyond them
+// is its own work.
+void AskLikeAnAdd(const std::string& name, int x, int y);
 void RemoveComputer(const Computer& c);
 
 // How the computers lie on the window:

@@ -1,5 +1,6 @@
-// One add without its prompts (the steps after the three answers), against reading and
-// decoding the icon file alone, which every add does.
+// One add through the Add command itself, its prompts answered at once, beside the same three
+// prompts alone (the add's own work is the difference) and reading and decoding the icon
+// file alone, which every add does.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -10,9 +11,16 @@ namespace {
 void Add(benchmark::State& state) {
     SetComputers(static_cast<int>(state.range(0)), Layout::Spread);
     int serial = 0;
+    double prompts = 0;
     for (auto _ : state) {
         const std::string name = "Added" + std::to_string(++serial);
-        const double start = ThreadSeconds();
+        // The prompts alone first, answered the same way, in the same state of the window.
+        double start = ThreadSeconds();
+        AskLikeAnAdd(name, 75, 75);
+        prompts += ThreadSeconds() - start;
+        Pump();
+
+        start = ThreadSeconds();
         const Computer c = AddComputer(name, 75, 75);
         state.SetIterationTime(ThreadSeconds() - start);
         // Outside the measured time: the repaint, and the computer taken off again.
@@ -20,6 +28,8 @@ void Add(benchmark::State& state) {
         RemoveComputer(c);
         Pump();
     }
+    state.counters["prompts_us"] =
+        benchmark::Counter(prompts * 1e6, benchmark::Counter::kAvgIterations);
 }
 
 void IconReadDecode(benchmark::State& state) {

@@ -163,9 +163,16 @@ void SummaryReporter::PrintSummary() const {
     {
         const double icon = Time("icon_read_decode");
         for (int n : {10, 10000}) {
-            const double add = Time("add/n:" + std::to_string(n));
-            Row("add without prompts, " + std::to_string(n) + " computers, ÷ icon read + decode",
-                Format(add) + " µs ÷ " + Format(icon) + " µs = " + Format(add / icon, 2), "", "");
+            // The Add command itself, its prompts answered at once; the same three prompts
+            // alone beside it, so that the add's own work is the difference.
+            const std::string key = "add/n:" + std::to_string(n);
+            const double add = Time(key);
+            const double prompts = Count(key, "prompts_us");
+            Row("add, " + std::to_string(n) + " computers: whole command − its three prompts alone = own work "
+                "(µs), ÷ icon read + decode",
+                Format(add) + " − " + Format(prompts) + " = " + Format(add - prompts) + ", ÷ " + Format(icon) +
+                    " = " + Format((add - prompts) / icon, 2),
+                "", "");
         }
     }
     Row("map decode, in process (µs; page faults)",
