@@ -28,8 +28,7 @@ void Add(benchmark::State& state) {
         RemoveComputer(c);
         Pump();
     }
-    state.counters["prompts_us"] =
-        benchmark::Counter(prompts * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["prompts_us"] = benchmark::Counter(prompts * 1e6, benchmark::Counter::kAvgIterations);
 }
 
 void IconReadDecode(benchmark::State& state) {

@@ -105,15 +105,9 @@ void ModalDriver::AnswerPrompt(QWidget* dialog) {
     else if (answer.reply == Reply::Ok)
         SendKey(edit, Qt::Key_Delete);
     switch (answer.reply) {
-    case Reply::Ok:
-        SendKey(edit, Qt::Key_Return);
-        break;
-    case Reply::Cancel:
-        buttons->button(QDialogButtonBox::Cancel)->click();
-        break;
-    case Reply::Esc:
-        SendKey(edit, Qt::Key_Escape);
-        break;
+    case Reply::Ok: SendKey(edit, Qt::Key_Return); break;
+    case Reply::Cancel: buttons->button(QDialogButtonBox::Cancel)->click(); break;
+    case Reply::Esc: SendKey(edit, Qt::Key_Escape); break;
     }
 }
 
