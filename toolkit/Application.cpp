@@ -39,7 +39,7 @@ const Pixels& TApplication::Icon() {
 }
 
 void TApplication::Initialize() {
-    Backend::Start();
+    Backend::Initialize();
     Backend::SetApplicationName(FTitle);
     Backend::SetApplicationIcon(Icon());
 }

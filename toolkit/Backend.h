@@ -2,15 +2,18 @@
 // in toolkit/qt/ implements them. Nothing here names a Qt type.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "Graphics.h"
+#include "Pixels.h"
 #include "Types.h"
 
 class TControl;
 class TForm;
+struct TFont;
 
 // The one native window of a top-level form.
 class THostWindow {
@@ -30,15 +33,14 @@ public:
     virtual void Invalidate(const TRect& clientRect) = 0;
     virtual void GrabMouse(bool grab) = 0;
     virtual void SetCursorShape(TCursor cursor) = 0;
-    // The pointer's position in the form's client coordinates.
-    virtual TPoint CursorPos() const = 0;
     virtual void Close() = 0;
 };
 
 namespace Backend {
 
-// Starts the window system connection once; everything below calls it first.
-void Start();
+// Connects to the window system. Called once, by the application's Initialize, before
+// anything below that shows, measures or paints.
+void Initialize();
 
 std::unique_ptr<THostWindow> CreateHostWindow(TForm& form);
 int ScrollBarThickness();

@@ -16,6 +16,10 @@ class TForm;
 
 enum class TAlign { alNone, alTop };
 
+// What kind of control it is to someone who does not see the screen: a screen reader
+// announces a control by its role and its name.
+enum class TControlRole { Other, Button, Picture, Text, ToolBar, Pane };
+
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* AOwner);
@@ -86,6 +90,7 @@ public:
 
     // Windowed controls have children and lie above the drawn controls of their parent.
     virtual bool IsWindowed() const { return false; }
+    virtual TControlRole Role() const { return TControlRole::Other; }
 
 protected:
     void NameChanged(const std::string& OldName, const std::string& NewName) override;

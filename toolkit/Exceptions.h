@@ -29,11 +29,6 @@ public:
     using Exception::Exception;
 };
 
-class EInvalidOperation : public Exception {
-public:
-    using Exception::Exception;
-};
-
 class EStreamError : public Exception {
 public:
     using Exception::Exception;

@@ -178,8 +178,6 @@ void TForm::InvalidateRect(const TRect& r) {
 
 void TForm::SetMouseGrab(bool grab) { FHost->GrabMouse(grab); }
 
-TPoint TForm::CursorPos() const { return FHost->CursorPos(); }
-
 void TForm::HostPaint(TCanvas& Canvas) { PaintTree(Canvas); }
 
 void TForm::HostResized() {

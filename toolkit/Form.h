@@ -39,7 +39,6 @@ public:
     void Close();
     void InvalidateRect(const TRect& r) override;
     void SetMouseGrab(bool grab);
-    TPoint CursorPos() const;
 
     // Entries from the host window; each already runs inside the error boundary.
     void HostPaint(TCanvas& Canvas);

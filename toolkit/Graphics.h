@@ -19,11 +19,6 @@ struct TFont {
     friend bool operator==(const TFont&, const TFont&) = default;
 };
 
-struct TSize {
-    int cx = 0;
-    int cy = 0;
-};
-
 // What a control paints on. The backend implements it; the core only calls it.
 // Coordinates are in the current control's own pixels (the origin moves as painting
 // descends into children) and everything is clipped to the current clip rectangle.

@@ -13,6 +13,7 @@ public:
     void SetStretch(bool v);
 
     void Paint(TCanvas& Canvas) override;
+    TControlRole Role() const override { return TControlRole::Picture; }
 
 private:
     TPicture FPicture;

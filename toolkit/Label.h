@@ -14,6 +14,7 @@ public:
     void SetTransparent(bool v);
 
     void Paint(TCanvas& Canvas) override;
+    TControlRole Role() const override { return TControlRole::Text; }
 
 protected:
     void CaptionChanged() override { AdjustBounds(); }

@@ -14,6 +14,8 @@ public:
     int BevelWidth = 1;
     int BorderWidth = 0;
 
+    TControlRole Role() const override { return TControlRole::Pane; }
+
 protected:
     void PaintWindow(TCanvas& Canvas) override;
 };

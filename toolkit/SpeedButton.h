@@ -22,6 +22,7 @@ public:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Paint(TCanvas& Canvas) override;
+    TControlRole Role() const override { return TControlRole::Button; }
 
 private:
     void SetPointerOver(bool over);

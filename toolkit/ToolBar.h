@@ -12,6 +12,8 @@ public:
     void SetButtonHeight(int h);
     bool EdgeTop = true;  // an etched line along the top edge
 
+    TControlRole Role() const override { return TControlRole::ToolBar; }
+
 protected:
     void PaintWindow(TCanvas& Canvas) override;
     void ControlsChanged() override { ArrangeButtons(); }

@@ -16,6 +16,11 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+struct TSize {
+    int cx = 0;
+    int cy = 0;
+};
+
 // Left/top inclusive, right/bottom exclusive. Edges are kept as they come (even past
 // INT_MAX arithmetic is avoided by callers through SaturatingAdd).
 struct TRect {
@@ -53,25 +58,42 @@ inline TRect RectOf(int left, int top, int width, int height) {
     return {left, top, SaturatingAdd(left, width), SaturatingAdd(top, height)};
 }
 
-// A colour: 0x00BBGGRR for plain colours, or a system colour (high bit set, the
-// low byte naming which one). System colours are resolved by the backend's palette.
+// The colours of the desktop's scheme that controls are drawn in; the backend gives each
+// its value from the desktop's palette. Numbered as window descriptions store them.
+enum class TSystemColor : std::uint8_t {
+    ScrollBar = 0,
+    Window = 5,
+    WindowText = 8,
+    BtnFace = 15,
+    BtnShadow = 16,
+    BtnText = 18,
+    BtnHighlight = 20,
+    DarkShadow3D = 21,
+    Light3D = 22,
+};
+
+// A colour: 0x00BBGGRR for plain colours, or a system colour (high bit set, the low byte
+// naming which one).
 using TColor = std::int32_t;
 
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0x80000000u | static_cast<unsigned>(index)); }
-constexpr TColor clScrollBar = SystemColor(0);
-constexpr TColor clWindow = SystemColor(5);
-constexpr TColor clWindowText = SystemColor(8);
-constexpr TColor clBtnFace = SystemColor(15);
-constexpr TColor clBtnShadow = SystemColor(16);
-constexpr TColor clBtnText = SystemColor(18);
-constexpr TColor clBtnHighlight = SystemColor(20);
-constexpr TColor cl3DDkShadow = SystemColor(21);
-constexpr TColor cl3DLight = SystemColor(22);
+constexpr TColor SystemColor(TSystemColor which) {
+    return static_cast<TColor>(0x80000000u | static_cast<unsigned>(which));
+}
+constexpr bool IsSystemColor(TColor c) { return c < 0; }
+constexpr TSystemColor SystemColorOf(TColor c) { return static_cast<TSystemColor>(c & 0xFF); }
+
+constexpr TColor clScrollBar = SystemColor(TSystemColor::ScrollBar);
+constexpr TColor clWindow = SystemColor(TSystemColor::Window);
+constexpr TColor clWindowText = SystemColor(TSystemColor::WindowText);
+constexpr TColor clBtnFace = SystemColor(TSystemColor::BtnFace);
+constexpr TColor clBtnShadow = SystemColor(TSystemColor::BtnShadow);
+constexpr TColor clBtnText = SystemColor(TSystemColor::BtnText);
+constexpr TColor clBtnHighlight = SystemColor(TSystemColor::BtnHighlight);
+constexpr TColor cl3DDkShadow = SystemColor(TSystemColor::DarkShadow3D);
+constexpr TColor cl3DLight = SystemColor(TSystemColor::Light3D);
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor RGBColor(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-constexpr bool IsSystemColor(TColor c) { return c < 0; }
-
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // The members of a shift state, numbered as bits of the set: ssLeft is bit 3.

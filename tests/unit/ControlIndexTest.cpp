@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Application.h"
-#include "Backend.h"
 #include "Controls.h"
 #include "Form.h"
 #include "Panel.h"
@@ -111,7 +110,6 @@ struct Scene {
 
 class ControlIndex : public testing::TestWithParam<Scene> {
 protected:
-    void SetUp() override { Backend::Start(); }
     void TearDown() override {
         ReleaseCapture();
         Application->ProcessMessages();
@@ -227,7 +225,6 @@ TEST_P(ControlIndex, FindsAndPaintsWhatTheWalksOverAllChildrenFind) {
 // Scrolling moves every control but one pinned at the end of the integer range; the
 // unscrolled right edge of that one still moves with the scroll position.
 TEST(KeptScrollRange, FollowsAControlThatScrollingCannotMove) {
-    Backend::Start();
     TForm form(nullptr);
     std::vector<const TControl*> log;
     auto* pinned = new Marker(&form, log);

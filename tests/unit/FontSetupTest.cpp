@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 
-#include "Backend.h"
 
 namespace {
 
@@ -56,7 +55,6 @@ TEST(FontSetup, TheFontSystemKnowsOnlyTheProgramsOwnFaces) {
         GTEST_SKIP() << "fontconfig is pointed at a configuration of the user's own";
     if (!QFile::exists(QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")))
         GTEST_SKIP() << "the Chinese font is not installed where Debian puts it";
-    Backend::Start();
     const FontConfig fc;
     ASSERT_TRUE(fc.Usable()) << "Qt's font system is not fontconfig";
 

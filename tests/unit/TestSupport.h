@@ -31,7 +31,6 @@ using test_support::RowName;
 // so one test's hold never routes the next test's events.
 class ToolkitTest : public testing::Test {
 protected:
-    void SetUp() override { Backend::Start(); }
     void TearDown() override {
         ReleaseCapture();
         Application->ProcessMessages();

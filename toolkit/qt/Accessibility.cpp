@@ -11,12 +11,7 @@
 #include "Backend.h"
 #include "Form.h"
 #include "HostWindow.h"
-#include "Image.h"
-#include "Label.h"
-#include "Panel.h"
 #include "QtSupport.h"
-#include "SpeedButton.h"
-#include "ToolBar.h"
 
 namespace {
 
@@ -107,11 +102,14 @@ public:
         return {host->mapToGlobal(QPoint(at.X, at.Y)), QSize(FControl->Width(), FControl->Height())};
     }
     QAccessible::Role role() const override {
-        if (IsButton()) return QAccessible::Button;
-        if (dynamic_cast<TImage*>(FControl)) return QAccessible::Graphic;
-        if (dynamic_cast<TLabel*>(FControl)) return QAccessible::StaticText;
-        if (dynamic_cast<TToolBar*>(FControl)) return QAccessible::ToolBar;
-        if (dynamic_cast<TPanel*>(FControl)) return QAccessible::Pane;
+        switch (FControl ? FControl->Role() : TControlRole::Other) {
+        case TControlRole::Button: return QAccessible::Button;
+        case TControlRole::Picture: return QAccessible::Graphic;
+        case TControlRole::Text: return QAccessible::StaticText;
+        case TControlRole::ToolBar: return QAccessible::ToolBar;
+        case TControlRole::Pane: return QAccessible::Pane;
+        case TControlRole::Other: break;
+        }
         return QAccessible::Client;
     }
     QAccessible::State state() const override {
@@ -138,7 +136,7 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    bool IsButton() const { return dynamic_cast<TSpeedButton*>(FControl) != nullptr; }
+    bool IsButton() const { return FControl && FControl->Role() == TControlRole::Button; }
     TWinControl* Windowed() const { return FControl && FControl->IsWindowed() ? static_cast<TWinControl*>(FControl) : nullptr; }
 
     TControl* FControl;

@@ -129,11 +129,6 @@ void THostWidget::SetCursorShape(TCursor cursor) {
         unsetCursor();
 }
 
-TPoint THostWidget::CursorPos() const {
-    QPoint p = mapFromGlobal(QCursor::pos());
-    return {p.x(), p.y()};
-}
-
 void THostWidget::Close() { close(); }
 
 void THostWidget::paintEvent(QPaintEvent* event) {

@@ -23,7 +23,6 @@ public:
     void Invalidate(const TRect& clientRect) override;
     void GrabMouse(bool grab) override;
     void SetCursorShape(TCursor cursor) override;
-    TPoint CursorPos() const override;
     void Close() override;
 
 protected:

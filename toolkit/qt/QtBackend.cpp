@@ -68,6 +68,23 @@ void WatchEndRequests() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+// Where each colour of the scheme comes from in Qt's palette; anything else is the
+// window's face.
+QPalette::ColorRole PaletteRole(TSystemColor which) {
+    switch (which) {
+    case TSystemColor::ScrollBar: return QPalette::Midlight;
+    case TSystemColor::Window: return QPalette::Base;
+    case TSystemColor::WindowText: return QPalette::WindowText;
+    case TSystemColor::BtnFace: return QPalette::Button;
+    case TSystemColor::BtnShadow: return QPalette::Dark;
+    case TSystemColor::BtnText: return QPalette::ButtonText;
+    case TSystemColor::BtnHighlight: return QPalette::Light;
+    case TSystemColor::DarkShadow3D: return QPalette::Shadow;
+    case TSystemColor::Light3D: return QPalette::Midlight;
+    }
+    return QPalette::Window;
+}
+
 }  // namespace
 
 QFont ToQFont(const TFont& font) {
@@ -86,7 +103,7 @@ QFont ToQFont(const TFont& font) {
 
 namespace Backend {
 
-void Start() {
+void Initialize() {
     if (gQtApp) return;
     static int argc = 1;
     static char name[] = "classroom-map";
@@ -102,17 +119,14 @@ void Start() {
 }
 
 std::unique_ptr<THostWindow> CreateHostWindow(TForm& form) {
-    Start();
     return std::make_unique<THostWidget>(form);
 }
 
 int ScrollBarThickness() {
-    Start();
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
 void RunLoop() {
-    Start();
     // Only a program that runs its loop can be asked to end; the in-process tests,
     // which never do, keep the default end on a signal.
     WatchEndRequests();
@@ -124,12 +138,10 @@ void QuitLoop() {
 }
 
 void ProcessEvents() {
-    Start();
     QApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void Post(std::function<void()> task) {
-    Start();
     QMetaObject::invokeMethod(
         gQtApp, [task = std::move(task)] { Application->Protect(task); }, Qt::QueuedConnection);
 }
@@ -147,7 +159,6 @@ static int RunModal(Dialog& dialog) {
 }
 
 void ShowErrorBox(const std::string& caption, const std::string& text) {
-    Start();
     QMessageBox box(QMessageBox::Critical, ToQString(caption), ToQString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setObjectName(QStringLiteral("ErrorDisplay"));
@@ -155,7 +166,6 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
 }
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    Start();
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setWindowTitle(ToQString(caption));
@@ -186,26 +196,11 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
 
 TColor ResolveColor(TColor color) {
     if (!IsSystemColor(color)) return color;
-    Start();
-    const QPalette palette = QApplication::palette();
-    QColor c;
-    switch (color & 0xFF) {
-    case 0: c = palette.color(QPalette::Midlight); break;         // clScrollBar
-    case 5: c = palette.color(QPalette::Base); break;             // clWindow
-    case 8: c = palette.color(QPalette::WindowText); break;       // clWindowText
-    case 15: c = palette.color(QPalette::Button); break;          // clBtnFace
-    case 16: c = palette.color(QPalette::Dark); break;            // clBtnShadow
-    case 18: c = palette.color(QPalette::ButtonText); break;      // clBtnText
-    case 20: c = palette.color(QPalette::Light); break;           // clBtnHighlight
-    case 21: c = palette.color(QPalette::Shadow); break;          // cl3DDkShadow
-    case 22: c = palette.color(QPalette::Midlight); break;        // cl3DLight
-    default: c = palette.color(QPalette::Window); break;
-    }
+    const QColor c = QApplication::palette().color(PaletteRole(SystemColorOf(color)));
     return RGBColor(c.red(), c.green(), c.blue());
 }
 
 TSize TextExtent(const TFont& font, const std::string& text) {
-    Start();
     QFontMetrics metrics(ToQFont(font));
     return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
@@ -227,12 +222,10 @@ std::string ExecutablePath() {
 
 void SetApplicationIcon(const Pixels& icon) {
     if (icon.Empty()) return;
-    Start();
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(WrapPixels(icon).copy())));
 }
 
 void SetApplicationName(const std::string& name) {
-    Start();
     QApplication::setApplicationName(ToQString(name));
 }
 
