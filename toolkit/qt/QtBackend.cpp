@@ -10,7 +10,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QResource>
 #include <QScreen>
@@ -25,6 +24,7 @@
 #include "FontSetup.h"
 #include "Form.h"
 #include "Accessibility.h"
+#include "ErrorDisplay.h"
 #include "HostWindow.h"
 #include "QtSupport.h"
 
@@ -146,9 +146,9 @@ void Post(std::function<void()> task) {
         gQtApp, [task = std::move(task)] { Application->Protect(task); }, Qt::QueuedConnection);
 }
 
-// Modal to the whole program; the window that was active before gets its focus back.
-template <class Dialog>
-static int RunModal(Dialog& dialog) {
+}  // namespace Backend
+
+int RunModal(QDialog& dialog) {
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -158,11 +158,10 @@ static int RunModal(Dialog& dialog) {
     return result;
 }
 
+namespace Backend {
+
 void ShowErrorBox(const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, ToQString(caption), ToQString(text), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setObjectName(QStringLiteral("ErrorDisplay"));
-    RunModal(box);
+    ShowErrorDisplay(ToQString(caption), ToQString(text));
 }
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {

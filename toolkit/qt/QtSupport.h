@@ -21,6 +21,11 @@ inline QColor ToQColor(TColor c) {
 
 QFont ToQFont(const TFont& font);
 
+class QDialog;
+// Runs the dialog modal to the whole program; the window that was active before gets its
+// focus back. Returns the dialog's result.
+int RunModal(QDialog& dialog);
+
 // Wraps the picture's pixels without copying them; valid while the picture lives.
 inline QImage WrapPixels(const Pixels& p) {
     return QImage(reinterpret_cast<const uchar*>(p.Argb.data()), p.Width, p.Height, p.Width * 4,
