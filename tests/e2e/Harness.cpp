@@ -416,6 +416,11 @@ void XServer::SendDeleteWindow(XWindowId window) {
     Flush();
 }
 
+void XServer::Resize(XWindowId window, int width, int height) {
+    XResizeWindow(FDisplay, window, unsigned(width), unsigned(height));
+    Flush();
+}
+
 bool XServer::WaitForPong(long token, Duration timeout) {
     const ::Atom protocols = Intern("WM_PROTOCOLS"), ping = Intern("_NET_WM_PING");
     const auto deadline = Clock::now() + timeout;

@@ -122,6 +122,8 @@ public:
 
     // --- messages a window manager would send
     void SendDeleteWindow(XWindowId window);
+    // Gives a top-level window a new inside size, as a user dragging its edge does.
+    void Resize(XWindowId window, int width, int height);
     // Round trips through the program's event loop (_NET_WM_PING): when this returns true,
     // the program has handled every event sent to it before the call.
     bool Settle(XWindowId window);

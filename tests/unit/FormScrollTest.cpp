@@ -230,3 +230,30 @@ TEST_F(FormScroll, TheToolbarSpansTheClientWidthOrTheRangeWhenWider) {
 }
 
 }  // namespace
+
+// --- The corner between the two scroll bars -------------------------------------------------------
+
+class ScrollCorner : public ToolkitTest {};
+
+TEST_F(ScrollCorner, ShowsTheFormsFaceWhateverLiesUnderIt) {
+    auto form = NewForm();
+    new SolidControl(form.get(), form.get(), "Big", {0, 0, 1000, 1000}, RGBColor(200, 0, 0));
+    toolkit_test::ShowForm(*form);
+    Application->ProcessMessages();
+    QWidget* host = toolkit_test::HostWidget(*form);
+    ASSERT_TRUE(Shows(ScrollBar(*form, Qt::Horizontal)) && Shows(ScrollBar(*form, Qt::Vertical)));
+
+    const int t = Backend::ScrollBarThickness();
+    const QRect corner(kViewWidth - t, kViewHeight - t, t, t);
+    for (const TPoint scrolled : {TPoint{0, 0}, TPoint{300, 200}}) {
+        form->ScrollTo(scrolled.X, scrolled.Y);
+        Application->ProcessMessages();
+        const QImage shown = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int notFace = 0;
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x) notFace += shown.pixel(x, y) != toolkit_test::Rgb(clBtnFace);
+        EXPECT_EQ(notFace, 0) << "scrolled to " << scrolled.X << "," << scrolled.Y;
+        // Beside the corner, the control still shows: the square is the corner only.
+        EXPECT_EQ(shown.pixel(corner.left() - 1, corner.top() - 1), qRgb(200, 0, 0));
+    }
+}

@@ -105,6 +105,15 @@ void THostWidget::PlaceScrollBars() {
     const int h = height() - (FHorz.isVisible() ? t : 0);
     FHorz.setGeometry(0, height() - t, std::max(w, 0), t);
     FVert.setGeometry(width() - t, 0, t, std::max(h, 0));
+    update(Corner());
+}
+
+// The square between the two scroll bars, when both show; neither bar covers it and it is
+// outside the form's client area.
+QRect THostWidget::Corner() const {
+    if (!FHorz.isVisible() || !FVert.isVisible()) return {};
+    const int t = Backend::ScrollBarThickness();
+    return {width() - t, height() - t, t, t};
 }
 
 void THostWidget::Invalidate(const TRect& r) { update(ToQRect(r)); }
@@ -156,6 +165,7 @@ void THostWidget::paintEvent(QPaintEvent* event) {
         }
         for (const QRect& r : region) paint(r);
     });
+    if (const QRect corner = Corner(); corner.intersects(bounds)) painter.fillRect(corner, ToQColor(FForm.Color()));
 }
 
 void THostWidget::resizeEvent(QResizeEvent* event) {

@@ -39,6 +39,7 @@ protected:
 private:
     void Mouse(int action, QMouseEvent* event, bool doubleClick);
     void PlaceScrollBars();
+    QRect Corner() const;
     void ClearNativeTitle();
 
     TForm& FForm;
