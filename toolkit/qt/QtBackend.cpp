@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <vector>
 
 #include <QApplication>
 #include <QDialog>
@@ -85,7 +87,52 @@ QPalette::ColorRole PaletteRole(TSystemColor which) {
     return QPalette::Window;
 }
 
+// Qt ends the process with an abort when it cannot reach a display. While it starts,
+// its messages are held back: when it fails, the user gets one line that says which
+// display was tried and the program exits with 1; when it starts, they are let through.
+struct THeldMessage {
+    QtMsgType type;
+    QString text;
+    const char* file;
+    int line;
+    const char* function;
+    const char* category;
+};
+std::vector<THeldMessage>* gHeldMessages = nullptr;
+
+void HoldStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const std::string path = Backend::ExecutablePath();
+        const std::string program = path.empty() ? "classroom-map" : path.substr(path.rfind('/') + 1);
+        const std::string line = program + ": " + NoDisplayMessage(std::getenv) + "\n";
+        [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+        std::_Exit(1);
+    }
+    if (gHeldMessages)
+        gHeldMessages->push_back({type, text, context.file, context.line, context.function, context.category});
+}
+
 }  // namespace
+
+std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment) {
+    auto variable = [&](const char* name) -> std::string {
+        const char* value = environment(name);
+        return value ? value : "";
+    };
+    const std::string platform = variable("QT_QPA_PLATFORM");
+    const std::string x11 = variable("DISPLAY");
+    const std::string wayland = variable("WAYLAND_DISPLAY");
+    // Without a platform named, Qt tries Wayland first in a Wayland session, then X11.
+    const bool waylandSession = !wayland.empty() || variable("XDG_SESSION_TYPE") == "wayland";
+    const bool triesWayland = platform.empty() ? waylandSession : platform.rfind("wayland", 0) == 0;
+    const bool triesX11 = platform.empty() ? !x11.empty() || !waylandSession : platform.find("xcb") != std::string::npos;
+    const std::string waylandName = "the Wayland display '" + (wayland.empty() ? std::string("wayland-0") : wayland) + "'";
+    const std::string x11Name = x11.empty() ? std::string("a display: DISPLAY is not set") : "the display '" + x11 + "'";
+    if (triesWayland && triesX11) return "cannot connect to " + waylandName + " nor to " + (x11.empty() ? "an X display" : "the X display '" + x11 + "'");
+    if (triesWayland) return "cannot connect to " + waylandName;
+    if (triesX11) return "cannot connect to " + x11Name;
+    return "cannot start the window system '" + platform + "'";
+}
 
 QFont ToQFont(const TFont& font) {
     static std::map<std::pair<int, bool>, QFont> cache;
@@ -109,7 +156,14 @@ void Initialize() {
     static char name[] = "classroom-map";
     static char* argv[] = {name, nullptr};
     PinFontFiles();
+    std::vector<THeldMessage> held;
+    gHeldMessages = &held;
+    const QtMessageHandler previous = qInstallMessageHandler(HoldStartMessages);
     gQtApp = new QApplication(argc, argv);
+    qInstallMessageHandler(previous);
+    gHeldMessages = nullptr;
+    for (const THeldMessage& m : held)
+        qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
     gFamilies = LoadCarriedFonts() + gFamilies;
     QApplication::setQuitOnLastWindowClosed(false);
     // Ties the window to its desktop entry: Wayland's app id, and the icon and name the

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <functional>
+#include <string>
 
 #include "Backend.h"
 #include "Graphics.h"
@@ -20,6 +22,10 @@ inline QColor ToQColor(TColor c) {
 }
 
 QFont ToQFont(const TFont& font);
+
+// The line said when the window system cannot be reached, naming the display tried, from
+// the environment Qt chooses its platform by (`environment` reads a variable, or nullptr).
+std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment);
 
 class QDialog;
 // Runs the dialog modal to the whole program; the window that was active before gets its
