@@ -10,7 +10,7 @@ TApplication gApplication;
 }
 TApplication* Application = &gApplication;
 
-TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFromPath(Backend::ExecutablePath())) {}
+TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFromPath(Backend::ExecutablePath(), Backend::LowerCase)) {}
 
 TApplication::~TApplication() {
     // The end-of-program clean-up: every form, and with it every control it owns.

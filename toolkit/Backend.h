@@ -63,6 +63,9 @@ TSize TextExtent(const TFont& font, const std::string& text);
 // Files carried inside the program; throws EFOpenError when there is none by that name.
 std::vector<std::uint8_t> ReadResource(const std::string& name);
 std::string ExecutablePath();
+// UTF-8 text with every character mapped to lower case by Unicode's rules; text that is not
+// UTF-8 has its ASCII letters lowered and every other byte kept.
+std::string LowerCase(const std::string& text);
 
 void SetApplicationIcon(const Pixels& icon);
 void SetApplicationName(const std::string& name);

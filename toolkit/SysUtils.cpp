@@ -61,6 +61,23 @@ std::size_t HexPrefixLength(std::string_view t)
     return 0;
 }
 
+// The bytes of the text's first character: a whole UTF-8 sequence, or one byte where the
+// text does not start with one.
+std::size_t Utf8SequenceLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+    if (length > text.size())
+        return 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 1;
+    }
+    return length;
+}
+
 } // namespace
 
 int StrToInt(const std::string& s)
@@ -103,16 +120,14 @@ std::string ErrorDisplayText(const std::string& message)
     return message + ".";
 }
 
-std::string ApplicationTitleFromPath(const std::string& executablePath)
+std::string ApplicationTitleFromPath(const std::string& executablePath,
+                                     const std::function<std::string(const std::string&)>& lowerCase)
 {
     const std::size_t slash = executablePath.rfind('/');
     std::string title = slash == std::string::npos ? executablePath : executablePath.substr(slash + 1);
     title = title.substr(0, title.find('.'));
-    // Only ASCII letters change, so the bytes of a multi-byte first character (all 0x80 and
-    // above after its lead byte) stay whole even though the loop starts at the second byte.
-    for (std::size_t i = 1; i < title.size(); ++i)
-        title[i] = AsciiLower(title[i]);
-    return title;
+    const std::size_t first = Utf8SequenceLength(title);
+    return title.substr(0, first) + lowerCase(title.substr(first));
 }
 
 bool IsValidIdent(const std::string& s)

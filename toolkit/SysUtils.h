@@ -3,6 +3,7 @@
 // Text is UTF-8 throughout; every rule here works on bytes and classifies only ASCII ones.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Converts the whole text to an int, or throws EConvertError with the message
@@ -21,9 +22,11 @@ int StrToInt(const std::string& s);
 std::string ErrorDisplayText(const std::string& message);
 
 // The default application title: the executable's file name (after the last '/'), cut
-// before its first ".", with every ASCII letter after the first character lowered.
-// A name that starts with "." (or a path ending in '/') gives an empty title.
-std::string ApplicationTitleFromPath(const std::string& executablePath);
+// before its first ".", with every character after the first turned to lower case by
+// `lowerCase` (the window system's Unicode mapping of UTF-8 text). A name that starts
+// with "." (or a path ending in '/') gives an empty title.
+std::string ApplicationTitleFromPath(const std::string& executablePath,
+                                     const std::function<std::string(const std::string&)>& lowerCase);
 
 // True for a component name that is an identifier: an ASCII letter or "_" first, then only
 // ASCII letters, digits and "_". The empty text is not an identifier.

@@ -495,7 +495,7 @@ XServer& Server() {
 // ------------------------------------------------------------------------------------------
 // Program
 
-Program::Program(Options options) : FHome(MakeTempDir("classroom-map-e2e-")) {
+Program::Program(Options options, const std::string& fileName) : FHome(MakeTempDir("classroom-map-e2e-")) {
     const fs::path data = FHome / "data", runtime = FHome / "runtime";
     fs::create_directories(data);
     fs::create_directories(runtime);
@@ -523,7 +523,14 @@ Program::Program(Options options) : FHome(MakeTempDir("classroom-map-e2e-")) {
     env.push_back("XDG_CACHE_HOME=" + (FHome / "cache").string());
     env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     env.push_back("QT_QPA_PLATFORM=xcb");
-    FPid = Spawn({CLASSROOM_MAP_PROGRAM}, env, FHome / "program.log");
+    std::string program = CLASSROOM_MAP_PROGRAM;
+    if (!fileName.empty()) {
+        const fs::path copy = FHome / "bin" / fileName;
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(program, copy);
+        program = copy.string();
+    }
+    FPid = Spawn({program}, env, FHome / "program.log");
 }
 
 Program::~Program() {
@@ -604,7 +611,7 @@ std::string Program::Log() const {
 // ProgramTest
 
 void ProgramTest::SetUp() {
-    FProgram.emplace(Options());
+    FProgram.emplace(Options(), FileName());
     ASSERT_TRUE(App().WaitForMainWindow()) << "the main window did not appear\n" << App().Log();
     // Input is only taken once the window is on the screen: wait for the map's floor.
     ASSERT_TRUE(WaitUntil([&] { return ClientPixel({20, 100}).Near(kFloor, 12); }))

@@ -156,7 +156,8 @@ public:
         bool installIcon = true;
     };
 
-    explicit Program(Options options);
+    // With a file name, a copy of the program by that name runs (its title comes from it).
+    explicit Program(Options options, const std::string& fileName = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -211,6 +212,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     virtual Program::Options Options() const { return {}; }
+    virtual std::string FileName() const { return {}; }
 
     Program& App() { return *FProgram; }
     XServer& X() { return Server(); }

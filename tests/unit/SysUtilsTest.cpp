@@ -3,6 +3,7 @@
 // rule is tabled with the component names it guards (ComponentTest).
 #include "SysUtils.h"
 
+#include "Backend.h"
 #include "Exceptions.h"
 #include "RowName.h"
 
@@ -207,7 +208,7 @@ class ApplicationTitle : public testing::TestWithParam<TitleRow> {};
 TEST_P(ApplicationTitle, IsTheFileNameUpToItsFirstDot)
 {
     const auto& row = GetParam();
-    EXPECT_EQ(ApplicationTitleFromPath(row.path), row.title);
+    EXPECT_EQ(ApplicationTitleFromPath(row.path, Backend::LowerCase), row.title);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitle, testing::Values(
@@ -224,6 +225,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitle, testing::Values(
     TitleRow{"empty_path", "", ""},
     TitleRow{"non_ascii_first_character", "\xC3\x84RGER.EXE", "\xC3\x84rger"},
     TitleRow{"chinese_name", "/usr/bin/教室MAP.exe", "教室map"},
+    TitleRow{"accented_capital_lowered", "A\xC3\x89X", "A\xC3\xA9x"},
+    TitleRow{"accented_first_character_kept", "\xC3\x89" "COLE.EXE", "\xC3\x89" "cole"},
+    TitleRow{"cyrillic_lowered", "/usr/bin/\xD0\x9A\xD0\x9B\xD0\x90\xD0\xA1\xD0\xA1", "\xD0\x9A\xD0\xBB\xD0\xB0\xD1\x81\xD1\x81"},
+    TitleRow{"greek_lowered", "\xCE\xA7\xCE\x91\xCE\xA1\xCE\xA4\xCE\x97\xCE\xA3.bin", "\xCE\xA7\xCE\xB1\xCF\x81\xCF\x84\xCE\xB7\xCF\x83"},
+    TitleRow{"fullwidth_letters_lowered", "X\xEF\xBC\xA1\xEF\xBC\xA2", "X\xEF\xBD\x81\xEF\xBD\x82"},
+    // A name that is not UTF-8 keeps its bytes; only ASCII letters are lowered.
+    TitleRow{"not_utf8_keeps_its_bytes", "AB\xFF\xC3Z", "Ab\xFF\xC3z"},
+    TitleRow{"not_utf8_first_byte_kept", "\xFF" "AB", "\xFF" "ab"},
     // Only '/' separates directories on this system.
     TitleRow{"backslash_is_not_a_separator", "C:\\DIR\\APP.EXE", "C:\\dir\\app"}),
     RowName<TitleRow>);

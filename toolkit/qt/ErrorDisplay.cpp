@@ -22,6 +22,16 @@ QString ForLayout(QString text) {
     return text;
 }
 
+// A box with an empty caption shows none: Qt would name it after the program.
+class TEmptyTitle : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) ClearNativeTitle(*static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
 }  // namespace
 
 TWrappedText::TWrappedText(const QString& text, int widest, QWidget* parent)
@@ -91,5 +101,7 @@ void ShowErrorDisplay(const QString& caption, const QString& text) {
         delete box.layout()->replaceWidget(own, shown);
         own->hide();
     }
+    TEmptyTitle emptyTitle;
+    if (caption.isEmpty()) box.installEventFilter(&emptyTitle);
     RunModal(box);
 }

@@ -40,10 +40,14 @@ void THostWidget::SetCaption(const std::string& caption) {
     ClearNativeTitle();
 }
 
-// Qt fills an empty title with the application's name on X11; a form without a caption
-// must show none, so the name property is taken off the native window again.
 void THostWidget::ClearNativeTitle() {
-    if (!FCaption.empty() || !testAttribute(Qt::WA_WState_Created)) return;
+    if (FCaption.empty()) ::ClearNativeTitle(*this);
+}
+
+// Qt fills an empty title with the application's name on X11; a window without a caption
+// must show none, so the name properties are taken off the native window again.
+void ClearNativeTitle(QWidget& window) {
+    if (!window.testAttribute(Qt::WA_WState_Created)) return;
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11) return;
@@ -66,7 +70,7 @@ void THostWidget::ClearNativeTitle() {
         }
     }
     for (xcb_atom_t atom : atoms)
-        if (atom != XCB_ATOM_NONE) xcb_delete_property(c, static_cast<xcb_window_t>(winId()), atom);
+        if (atom != XCB_ATOM_NONE) xcb_delete_property(c, static_cast<xcb_window_t>(window.winId()), atom);
     xcb_flush(c);
 }
 

@@ -16,6 +16,7 @@
 #include <QResource>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -271,6 +272,16 @@ std::string ExecutablePath() {
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};
     return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string LowerCase(const std::string& text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (!decoder.hasError()) return FromQString(decoded.toLower());
+    std::string lowered = text;
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
 }
 
 void SetApplicationIcon(const Pixels& icon) {

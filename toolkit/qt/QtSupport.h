@@ -28,6 +28,10 @@ QFont ToQFont(const TFont& font);
 std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment);
 
 class QDialog;
+class QWidget;
+// Takes the name Qt gave a top-level window with an empty title off its native window, so
+// that the title bar shows none.
+void ClearNativeTitle(QWidget& window);
 // Runs the dialog modal to the whole program; the window that was active before gets its
 // focus back. Returns the dialog's result.
 int RunModal(QDialog& dialog);
