@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils libx11-dev libxtst-dev libxdamage-dev
+  xvfb xauth x11-utils x11-xserver-utils libx11-dev libxtst-dev libxdamage-dev
   fonts-wqy-microhei fonts-dejavu-core
   zlib1g-dev desktop-file-utils qt6-wayland weston python3 python3-fonttools
   dbus dbus-bin at-spi2-core python3-pyatspi xdotool

@@ -421,6 +421,16 @@ void XServer::Resize(XWindowId window, int width, int height) {
     Flush();
 }
 
+void XServer::Move(XWindowId window, Point p) {
+    XMoveWindow(FDisplay, window, p.x, p.y);
+    Flush();
+}
+
+XWindowId XServer::TransientFor(XWindowId window) const {
+    ::Window owner = 0;
+    return XGetTransientForHint(FDisplay, window, &owner) ? owner : 0;
+}
+
 bool XServer::WaitForPong(long token, Duration timeout) {
     const ::Atom protocols = Intern("WM_PROTOCOLS"), ping = Intern("_NET_WM_PING");
     const auto deadline = Clock::now() + timeout;

@@ -124,6 +124,10 @@ public:
     void SendDeleteWindow(XWindowId window);
     // Gives a top-level window a new inside size, as a user dragging its edge does.
     void Resize(XWindowId window, int width, int height);
+    // Puts a top-level window's top-left corner at a screen point, as a user dragging it does.
+    void Move(XWindowId window, Point screen);
+    // The window a dialog belongs to (WM_TRANSIENT_FOR), or 0.
+    XWindowId TransientFor(XWindowId window) const;
     // Round trips through the program's event loop (_NET_WM_PING): when this returns true,
     // the program has handled every event sent to it before the call.
     bool Settle(XWindowId window);

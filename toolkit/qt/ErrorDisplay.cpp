@@ -85,8 +85,8 @@ void TWrappedText::paintEvent(QPaintEvent*) {
     layout.draw(&painter, area.topLeft());
 }
 
-void ShowErrorDisplay(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+void ShowErrorDisplay(QWidget* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.setObjectName(QStringLiteral("ErrorDisplay"));
     // The message box's own label cuts a word longer than its widest line; the message is
@@ -94,7 +94,7 @@ void ShowErrorDisplay(const QString& caption, const QString& text) {
     // what it tells a screen reader.
     if (auto* own = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); own && box.layout()) {
         int widest = kWidestText;
-        if (QScreen* screen = box.screen()) widest = std::min(widest, screen->availableGeometry().width() / 2);
+        if (QScreen* screen = owner ? owner->screen() : box.screen()) widest = std::min(widest, screen->availableGeometry().width() / 2);
         auto* shown = new TWrappedText(text, widest, &box);
         shown->setObjectName(QStringLiteral("ErrorDisplayText"));
         shown->setContentsMargins(own->contentsMargins());

@@ -203,6 +203,15 @@ void Post(std::function<void()> task) {
 
 }  // namespace Backend
 
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+QWidget* DialogOwner() {
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    auto* host = main ? dynamic_cast<QWidget*>(main->Host()) : nullptr;
+    return host && host->isVisible() ? host : nullptr;
+}
+
 int RunModal(QDialog& dialog) {
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
@@ -216,11 +225,13 @@ int RunModal(QDialog& dialog) {
 namespace Backend {
 
 void ShowErrorBox(const std::string& caption, const std::string& text) {
-    ShowErrorDisplay(ToQString(caption), ToQString(text));
+    ShowErrorDisplay(DialogOwner(), ToQString(caption), ToQString(text));
 }
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    QDialog dialog;
+    // Centred on the screen; a Wayland client cannot place its windows, so there the prompt
+    // is a dialog of the active window, which the compositor puts it over.
+    QDialog dialog(OnWayland() ? DialogOwner() : nullptr);
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setWindowTitle(ToQString(caption));
     auto* layout = new QVBoxLayout(&dialog);
@@ -240,7 +251,7 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     layout->addWidget(buttons);
     dialog.setMinimumWidth(320);
     dialog.adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !dialog.parentWidget())
         dialog.move(screen->geometry().center() - dialog.rect().center());
     edit->setFocus();
     if (RunModal(dialog) != QDialog::Accepted) return false;

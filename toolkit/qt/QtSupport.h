@@ -29,6 +29,10 @@ std::string NoDisplayMessage(const std::function<const char*(const char*)>& envi
 
 class QDialog;
 class QWidget;
+bool OnWayland();
+// The window the program's dialogs belong to: the active window, else (a prompt has just
+// closed) the main window; nullptr when neither shows.
+QWidget* DialogOwner();
 // Takes the name Qt gave a top-level window with an empty title off its native window, so
 // that the title bar shows none.
 void ClearNativeTitle(QWidget& window);
