@@ -122,8 +122,15 @@ QRect THostWidget::Corner() const {
 
 void THostWidget::Invalidate(const TRect& r) { update(ToQRect(r)); }
 
+bool AsksForPointerGrab(const QString& platform) {
+    return !platform.startsWith(QLatin1String("wayland"));
+}
+
 void THostWidget::GrabMouse(bool grab) {
     FWantGrab = grab;
+    // On Wayland the compositor keeps the pointer with the window while a button is held,
+    // and the plugin refuses (with a warning) a grab for anything but a popup.
+    if (!AsksForPointerGrab(QGuiApplication::platformName())) return;
     // A grab asked for before the window is on the screen does nothing; it is taken
     // again once the window shows.
     if (grab && isVisible()) {

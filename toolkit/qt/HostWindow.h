@@ -9,6 +9,10 @@
 
 class TForm;
 
+// Whether the host asks the window system for a pointer grab while the toolkit holds the
+// mouse, on the platform of that name.
+bool AsksForPointerGrab(const QString& platform);
+
 class THostWidget : public QWidget, public THostWindow {
 public:
     explicit THostWidget(TForm& form);
