@@ -34,12 +34,11 @@ TEST_P(TitleTest, IsTheErrorDisplaysCaption) {
     EXPECT_TRUE(App().WaitUntilGone(box->id));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileNames, TitleTest,
-    ::testing::Values(TitleCase{"StartingWithADot", ".classroom-map", ""},
-                      TitleCase{"Capitals", "CLASSROOM-MAP.BIN", "Classroom-map"},
-                      TitleCase{"AccentedCapitals", "A\xC3\x89X", "A\xC3\xA9x"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FileNames, TitleTest,
+                         ::testing::Values(TitleCase{"StartingWithADot", ".classroom-map", ""},
+                                           TitleCase{"Capitals", "CLASSROOM-MAP.BIN", "Classroom-map"},
+                                           TitleCase{"AccentedCapitals", "A\xC3\x89X", "A\xC3\xA9x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "qt/QtSupport.h"
 #include "TestSupport.h"
+#include "qt/QtSupport.h"
 
 namespace {
 
@@ -27,22 +27,30 @@ TEST_P(NoDisplay, NamesTheDisplayTried) {
     EXPECT_EQ(said, row.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, NoDisplay, testing::Values(
-    NoDisplayRow{"nothing_set", {}, "cannot connect to a display: DISPLAY is not set"},
-    NoDisplayRow{"x11_display", {{"DISPLAY", ":5"}}, "cannot connect to the display ':5'"},
-    NoDisplayRow{"x11_asked_for", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", "host:0.0"}},
-                 "cannot connect to the display 'host:0.0'"},
-    NoDisplayRow{"x11_asked_for_without_display", {{"QT_QPA_PLATFORM", "xcb"}},
-                 "cannot connect to a display: DISPLAY is not set"},
-    NoDisplayRow{"wayland_asked_for", {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-1"}},
-                 "cannot connect to the Wayland display 'wayland-1'"},
-    NoDisplayRow{"wayland_asked_for_default_socket", {{"QT_QPA_PLATFORM", "wayland"}},
-                 "cannot connect to the Wayland display 'wayland-0'"},
-    NoDisplayRow{"wayland_session_then_x11", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}},
-                 "cannot connect to the Wayland display 'wayland-0' nor to the X display ':1'"},
-    NoDisplayRow{"wayland_session_only", {{"XDG_SESSION_TYPE", "wayland"}},
-                 "cannot connect to the Wayland display 'wayland-0'"},
-    NoDisplayRow{"other_window_system", {{"QT_QPA_PLATFORM", "eglfs"}}, "cannot start the window system 'eglfs'"}),
+INSTANTIATE_TEST_SUITE_P(
+    Environments, NoDisplay,
+    testing::Values(
+        NoDisplayRow{"nothing_set", {}, "cannot connect to a display: DISPLAY is not set"},
+        NoDisplayRow{"x11_display", {{"DISPLAY", ":5"}}, "cannot connect to the display ':5'"},
+        NoDisplayRow{"x11_asked_for",
+                     {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", "host:0.0"}},
+                     "cannot connect to the display 'host:0.0'"},
+        NoDisplayRow{"x11_asked_for_without_display",
+                     {{"QT_QPA_PLATFORM", "xcb"}},
+                     "cannot connect to a display: DISPLAY is not set"},
+        NoDisplayRow{"wayland_asked_for",
+                     {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+                     "cannot connect to the Wayland display 'wayland-1'"},
+        NoDisplayRow{"wayland_asked_for_default_socket",
+                     {{"QT_QPA_PLATFORM", "wayland"}},
+                     "cannot connect to the Wayland display 'wayland-0'"},
+        NoDisplayRow{"wayland_session_then_x11",
+                     {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}},
+                     "cannot connect to the Wayland display 'wayland-0' nor to the X display ':1'"},
+        NoDisplayRow{"wayland_session_only",
+                     {{"XDG_SESSION_TYPE", "wayland"}},
+                     "cannot connect to the Wayland display 'wayland-0'"},
+        NoDisplayRow{"other_window_system", {{"QT_QPA_PLATFORM", "eglfs"}}, "cannot start the window system 'eglfs'"}),
     toolkit_test::RowName<NoDisplayRow>);
 
 }  // namespace

@@ -22,12 +22,11 @@ TEST_P(PointerGrab, IsAskedForOnlyWhereThePlatformNeedsIt) {
     EXPECT_EQ(AsksForPointerGrab(QString::fromLatin1(GetParam().platform)), GetParam().asks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, PointerGrab, testing::Values(
-    GrabRow{"x11", "xcb", true},
-    GrabRow{"wayland", "wayland", false},
-    GrabRow{"wayland_with_egl", "wayland-egl", false},
-    GrabRow{"wayland_with_software_drawing", "wayland-brcm", false},
-    GrabRow{"tests_offscreen_platform", "offscreen", true}),
-    toolkit_test::RowName<GrabRow>);
+INSTANTIATE_TEST_SUITE_P(Platforms, PointerGrab,
+                         testing::Values(GrabRow{"x11", "xcb", true}, GrabRow{"wayland", "wayland", false},
+                                         GrabRow{"wayland_with_egl", "wayland-egl", false},
+                                         GrabRow{"wayland_with_software_drawing", "wayland-brcm", false},
+                                         GrabRow{"tests_offscreen_platform", "offscreen", true}),
+                         toolkit_test::RowName<GrabRow>);
 
 }  // namespace

@@ -94,7 +94,8 @@ void ShowErrorDisplay(QWidget* owner, const QString& caption, const QString& tex
     // what it tells a screen reader.
     if (auto* own = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); own && box.layout()) {
         int widest = kWidestText;
-        if (QScreen* screen = owner ? owner->screen() : box.screen()) widest = std::min(widest, screen->availableGeometry().width() / 2);
+        if (QScreen* screen = owner ? owner->screen() : box.screen())
+            widest = std::min(widest, screen->availableGeometry().width() / 2);
         auto* shown = new TWrappedText(text, widest, &box);
         shown->setObjectName(QStringLiteral("ErrorDisplayText"));
         shown->setContentsMargins(own->contentsMargins());
