@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Form.h"
+#include "Backend.h"
 
 // ---------------------------------------------------------------------------------------
 // TControl
@@ -11,26 +11,23 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
     Backend::ControlChanged(*this, Backend::TControlChange::Destroyed);
-    // Capture pointers never outlive their control.
-    if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+    Capture::Forget(*this);
     if (FParent) FParent->RemoveControl(this);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == this) return;
-    // The mouse hold stays with the control across a new parent: the drag frame takes
-    // a carried computer in while its icon holds the mouse.
+    // NOTE: only a control taken off every parent lets go of the mouse. The drag frame
+    // takes a carried computer in while the computer's icon holds the mouse, and the
+    // icon must go on hearing the moves and the release.
+    if (!AParent) Capture::Forget(*this);
     if (TWinControl* old = FParent) {
         Invalidate();
-        ExtentChanged();
         old->RemoveControl(this);
-        old->ControlsChanged();
     }
     if (AParent) {
         AParent->InsertControl(this);
-        AParent->ControlsChanged();
         Invalidate();
-        ExtentChanged();
         Backend::ControlChanged(*this, Backend::TControlChange::Parent);
     }
     FontChanged();
@@ -47,8 +44,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FHeight = AHeight;
     if (FParent) FParent->FDrawnGrid.Move(this, BoundsRect());
     Invalidate();
-    ExtentChanged();
-    if (FParent) FParent->ChildBoundsChanged(this);
+    if (FParent) FParent->ChildChanged(*this, TChildChange::Bounds);
     Backend::ControlChanged(*this, Backend::TControlChange::Bounds);
 }
 
@@ -56,11 +52,11 @@ void TControl::SetVisible(bool v) {
     if (v == FVisible) return;
     if (!v) {
         Invalidate();
-        if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+        Capture::Forget(*this);
     }
     FVisible = v;
     if (v) Invalidate();
-    ExtentChanged();
+    if (FParent) FParent->ChildChanged(*this, TChildChange::Visible);
     Backend::ControlChanged(*this, Backend::TControlChange::Visible);
 }
 
@@ -72,7 +68,7 @@ bool TControl::Showing() const {
 
 void TControl::SetAlign(TAlign a) {
     FAlign = a;
-    ExtentChanged();
+    if (FParent) FParent->ChildChanged(*this, TChildChange::Align);
 }
 
 void TControl::SetCaption(const std::string& c) {
@@ -146,24 +142,21 @@ void TControl::Invalidate() {
     if (FParent && FVisible) FParent->InvalidateRect(BoundsRect());
 }
 
+TControl& TControl::TopLevel() {
+    TControl* c = this;
+    while (c->FParent) c = c->FParent;
+    return *c;
+}
+
+const TControl& TControl::TopLevel() const { return const_cast<TControl*>(this)->TopLevel(); }
+
 TPoint TControl::OriginInForm() const {
     TPoint p;
-    for (const TControl* c = this; c && !dynamic_cast<const TForm*>(c); c = c->FParent) {
+    for (const TControl* c = this; c->FParent; c = c->FParent) {
         p.X = SaturatingAdd(p.X, c->FLeft);
         p.Y = SaturatingAdd(p.Y, c->FTop);
     }
     return p;
-}
-
-TForm* TControl::ParentForm() const {
-    for (const TControl* c = this; c; c = c->FParent)
-        if (auto* form = dynamic_cast<const TForm*>(c)) return const_cast<TForm*>(form);
-    return nullptr;
-}
-
-void TControl::ExtentChanged() {
-    if (FParent) FParent->ChildExtentChanged(this);
-    if (TForm* form = ParentForm(); form && form != this) form->ScrollRangeChanged();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -173,9 +166,10 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
     // Owned controls go first, while this window can still take them off its lists;
-    // children owned elsewhere are only detached.
+    // children owned elsewhere are only detached, and whatever inside this window has
+    // the mouse lets go of it.
     DestroyComponents();
-    if (GetCapture() == this) ReleaseCapture();
+    Capture::Forget(*this);
     while (!FDrawn.empty()) RemoveControl(FDrawn.back());
     while (!FWindowed.empty()) RemoveControl(FWindowed.back());
     // Leave the parent now: by the time TControl's destructor runs, IsWindowed() no
@@ -193,11 +187,10 @@ void TWinControl::InsertControl(TControl* c) {
         FDrawn.push_back(c);
         FDrawnGrid.Place(c, c->BoundsRect());
     }
-    ChildInserted(c);
+    ChildChanged(*c, TChildChange::Inserted);
 }
 
 void TWinControl::RemoveControl(TControl* c) {
-    ChildRemoved(c);
     FDrawnGrid.Remove(c);
     if (c->IsWindowed()) {
         auto it = std::find(FWindowed.begin(), FWindowed.end(), c);
@@ -207,6 +200,7 @@ void TWinControl::RemoveControl(TControl* c) {
         if (it != FDrawn.end()) FDrawn.erase(it);
     }
     c->FParent = nullptr;
+    ChildChanged(*c, TChildChange::Removed);
 }
 
 TControl* TWinControl::ControlAtPos(TPoint p, TPoint& local) {
@@ -272,92 +266,4 @@ void TWinControl::InvalidateRect(const TRect& r) {
     if (mine.IsEmpty()) return;
     FParent->InvalidateRect({SaturatingAdd(mine.Left, FLeft), SaturatingAdd(mine.Top, FTop),
                              SaturatingAdd(mine.Right, FLeft), SaturatingAdd(mine.Bottom, FTop)});
-}
-
-// ---------------------------------------------------------------------------------------
-// Capture
-
-namespace {
-TWinControl* gCaptureWindow = nullptr;
-TControl* gCaptureControl = nullptr;
-TForm* gGrabbingForm = nullptr;
-
-// While anything holds the mouse, the form's host window grabs the pointer so that
-// moves and releases outside the window still arrive.
-void UpdateHostGrab() {
-    TControl* holder = gCaptureControl ? gCaptureControl : gCaptureWindow;
-    TForm* form = holder ? holder->ParentForm() : nullptr;
-    if (form == gGrabbingForm) return;
-    if (gGrabbingForm) gGrabbingForm->SetMouseGrab(false);
-    gGrabbingForm = form;
-    if (form) form->SetMouseGrab(true);
-}
-}  // namespace
-
-void SetCapture(TWinControl* Window) {
-    gCaptureWindow = Window;
-    UpdateHostGrab();
-}
-
-void ReleaseCapture() {
-    // Giving up the window system's capture also ends a drawn control's hold.
-    gCaptureWindow = nullptr;
-    gCaptureControl = nullptr;
-    UpdateHostGrab();
-}
-
-TWinControl* GetCapture() { return gCaptureWindow; }
-TControl* GetCaptureControl() { return gCaptureControl; }
-
-void SetCaptureControl(TControl* Control) {
-    gCaptureControl = Control;
-    UpdateHostGrab();
-}
-
-void CancelMode() {
-    if (TControl* held = gCaptureControl) {
-        gCaptureControl = nullptr;
-        UpdateHostGrab();
-        // A cancelled press is no click: the release comes from outside the control.
-        held->MouseUp(TMouseButton::mbLeft, {}, -1, -1);
-    }
-    gCaptureWindow = nullptr;
-    UpdateHostGrab();
-}
-
-// ---------------------------------------------------------------------------------------
-// Routing
-
-void RouteMouse(TForm& Form, TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) {
-    TControl* target = nullptr;
-    TPoint local;
-    if (gCaptureControl) {
-        target = gCaptureControl;
-        TPoint origin = target->OriginInForm();
-        local = {SaturatingAdd(p.X, -static_cast<long long>(origin.X)),
-                 SaturatingAdd(p.Y, -static_cast<long long>(origin.Y))};
-    } else if (gCaptureWindow) {
-        TPoint origin = gCaptureWindow->OriginInForm();
-        TPoint inWindow{SaturatingAdd(p.X, -static_cast<long long>(origin.X)),
-                        SaturatingAdd(p.Y, -static_cast<long long>(origin.Y))};
-        target = gCaptureWindow->ControlAtPos(inWindow, local);
-    } else {
-        target = Form.ControlAtPos(p, local);
-    }
-
-    switch (Action) {
-    case TMouseAction::Down:
-        // A left press on a drawn control makes it hold the mouse before it hears of it.
-        if (Button == TMouseButton::mbLeft && !target->IsWindowed()) SetCaptureControl(target);
-        target->MouseDown(Button, Shift, local.X, local.Y);
-        break;
-    case TMouseAction::Move:
-        target->MouseMove(Shift, local.X, local.Y);
-        break;
-    case TMouseAction::Up:
-        // The hold ends just before the left release is delivered.
-        if (Button == TMouseButton::mbLeft && gCaptureControl == target) SetCaptureControl(nullptr);
-        target->MouseUp(Button, Shift, local.X, local.Y);
-        break;
-    }
 }

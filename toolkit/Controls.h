@@ -1,24 +1,28 @@
-// Controls: drawn controls painted by their parent, windowed controls with children of
-// their own, the mouse routing between them, and the mouse capture.
+// Controls: drawn controls painted by their parent, and windowed controls with children
+// of their own that find which of them is under the mouse. The top level (the form) is
+// the control without a parent.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Capture.h"
 #include "Component.h"
 #include "ControlGrid.h"
 #include "Graphics.h"
 #include "Types.h"
 
 class TWinControl;
-class TForm;
 
 enum class TAlign { alNone, alTop };
 
 // What kind of control it is to someone who does not see the screen: a screen reader
 // announces a control by its role and its name.
 enum class TControlRole { Other, Button, Picture, Text, ToolBar, Pane };
+
+// What happened to a child, as its parent hears of it (TWinControl::ChildChanged).
+enum class TChildChange { Inserted, Removed, Bounds, Visible, Align };
 
 class TControl : public TComponent {
 public:
@@ -27,6 +31,8 @@ public:
 
     TWinControl* Parent() const { return FParent; }
     // Gives the control to a new parent, where it becomes the last (topmost) of its kind.
+    // A control taken off its parent (nullptr) lets go of the mouse; one moved to a new
+    // parent keeps it.
     void SetParent(TWinControl* AParent);
 
     int Left() const { return FLeft; }
@@ -45,7 +51,7 @@ public:
     virtual void SetVisible(bool v);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
-    // Visible, and every parent up to the form too.
+    // Visible, and every parent up to the top level too.
     bool Showing() const;
 
     bool Enabled() const { return FEnabled; }
@@ -84,9 +90,12 @@ public:
     virtual void Paint(TCanvas& /*Canvas*/) {}
     void Invalidate();
 
-    // Where the control's top-left corner lies in the client area of its form.
+    // The control without a parent that this one lies in; itself when it has none.
+    TControl& TopLevel();
+    const TControl& TopLevel() const;
+    // Where the control's top-left corner lies in the client area of its top level (whose
+    // own Left and Top place it on the screen, and do not count).
     TPoint OriginInForm() const;
-    TForm* ParentForm() const;
 
     // Windowed controls have children and lie above the drawn controls of their parent.
     virtual bool IsWindowed() const { return false; }
@@ -96,12 +105,10 @@ protected:
     void NameChanged(const std::string& OldName, const std::string& NewName) override;
     virtual void CaptionChanged() {}
     virtual void FontChanged() {}
-    // The form's scroll range may have changed.
-    void ExtentChanged();
 
     TWinControl* FParent = nullptr;
     // Once the control has a parent, the place and size change only through SetBounds:
-    // the parent's index of its children and the form's scroll range follow it there.
+    // the parent's index of its children follows it there, and the parent hears of it.
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
     bool FEnabled = true;
@@ -150,18 +157,17 @@ public:
     // Marks a rectangle of this control (own coordinates) for repainting.
     virtual void InvalidateRect(const TRect& r);
 
+    // Asked of the top level while a control inside it has the mouse: its native window
+    // grabs the pointer, so that moves and releases outside it still arrive.
+    virtual void SetMouseGrab(bool /*grab*/) {}
+
 protected:
     // The control's own face, under its children.
     virtual void PaintWindow(TCanvas& Canvas);
-    virtual void ChildBoundsChanged(TControl* /*child*/) {}
-    // A child was given to or taken from this control.
-    virtual void ControlsChanged() {}
-    // A child has just been inserted, is being removed (its own destructor may be under
-    // way: only its identity may be used), or changed its place, size, visibility or
-    // alignment.
-    virtual void ChildInserted(TControl* /*child*/) {}
-    virtual void ChildRemoved(TControl* /*child*/) {}
-    virtual void ChildExtentChanged(TControl* /*child*/) {}
+    // Told once after each change to a child: it was inserted, or removed (it may be in
+    // its own destructor: only its identity may be used), or its bounds, visibility or
+    // alignment changed.
+    virtual void ChildChanged(TControl& /*child*/, TChildChange /*what*/) {}
 
 private:
     void InsertControl(TControl* c);
@@ -179,20 +185,3 @@ private:
 
     friend class TControl;
 };
-
-// The mouse capture. A windowed control given the capture (SetCapture) receives every
-// mouse event of the program; a drawn control that holds the mouse (after a left press
-// on it) receives every event before that, wherever the pointer is.
-void SetCapture(TWinControl* Window);
-void ReleaseCapture();
-TWinControl* GetCapture();
-TControl* GetCaptureControl();
-void SetCaptureControl(TControl* Control);
-// Ends any capture, as the error boundary does before it shows an error: a drawn control
-// that holds the mouse is first sent a left-button release.
-void CancelMode();
-
-enum class TMouseAction { Down, Move, Up };
-
-// Routes one mouse event of a form's host window. p is in the form's client coordinates.
-void RouteMouse(TForm& Form, TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p);

@@ -22,12 +22,11 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TForm::~TForm() {
     *FAlive = false;
+    // The mouse is let go of while the host window can still release its grab; the
+    // host goes before TWinControl's teardown would do it.
+    Capture::Forget(*this);
     // Controls first, while the form (and its host window) can still hear them leave.
     DestroyComponents();
-    // A hold or capture inside this form ends with it: children owned elsewhere outlive
-    // the form, and neither they nor the pointer grab may keep pointing into it.
-    if (TControl* held = GetCaptureControl(); held && held->ParentForm() == this) SetCaptureControl(nullptr);
-    if (TWinControl* window = GetCapture(); window && window->ParentForm() == this) ReleaseCapture();
     if (Application && Application->MainForm() == this) Application->FormDestroyed(this);
 }
 
@@ -73,9 +72,17 @@ void TForm::RemoveEdges(const TExtent& e) {
     if (e.topAlignedDrawn) --FTopAlignedDrawn;
 }
 
+void TForm::ChildChanged(TControl& child, TChildChange what) {
+    if (what == TChildChange::Removed)
+        UncountExtent(&child);
+    else
+        CountExtent(&child);
+    ScrollRangeChanged();
+}
+
 // Every visible child counts with its bottom edge; one aligned to the top does not
 // widen the range, since it always spans the client area's width.
-void TForm::CountExtent(TControl* child) {
+void TForm::CountExtent(const TControl* child) {
     TExtent e;
     e.counted = child->Visible();
     e.widens = e.counted && child->Align() != TAlign::alTop;
@@ -192,7 +199,9 @@ void TForm::HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shif
         TPoint local;
         FHost->SetCursorShape(ControlAtPos(p, local)->Cursor());
     }
-    RouteMouse(*this, Action, Button, Shift, p);
+    Capture::RouteMouse(*this, Action, Button, Shift, p);
 }
 
 void TForm::HostClose() { Close(); }
+
+TForm* ParentForm(const TControl& control) { return dynamic_cast<TForm*>(const_cast<TControl*>(&control.TopLevel())); }

@@ -38,7 +38,7 @@ public:
 
     void Close();
     void InvalidateRect(const TRect& r) override;
-    void SetMouseGrab(bool grab);
+    void SetMouseGrab(bool grab) override;
 
     // Entries from the host window; each already runs inside the error boundary.
     void HostPaint(TCanvas& Canvas);
@@ -50,9 +50,7 @@ public:
 
 protected:
     void CaptionChanged() override;
-    void ChildInserted(TControl* child) override { CountExtent(child); }
-    void ChildRemoved(TControl* child) override { UncountExtent(child); }
-    void ChildExtentChanged(TControl* child) override { CountExtent(child); }
+    void ChildChanged(TControl& child, TChildChange what) override;
 
 private:
     void Realign();
@@ -66,7 +64,7 @@ private:
         int right = 0, bottom = 0;  // unscrolled right and bottom edges
         bool topAlignedDrawn = false;
     };
-    void CountExtent(TControl* child);
+    void CountExtent(const TControl* child);
     void UncountExtent(const TControl* child);
     void AddEdges(const TExtent& e);
     void RemoveEdges(const TExtent& e);
@@ -83,3 +81,6 @@ private:
     bool FRangePending = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
+
+// The form a control lies in (its top level, when that is a form), or nullptr.
+TForm* ParentForm(const TControl& control);

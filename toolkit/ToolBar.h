@@ -16,8 +16,7 @@ public:
 
 protected:
     void PaintWindow(TCanvas& Canvas) override;
-    void ControlsChanged() override { ArrangeButtons(); }
-    void ChildBoundsChanged(TControl*) override { ArrangeButtons(); }
+    void ChildChanged(TControl&, TChildChange) override { ArrangeButtons(); }
 
 private:
     void ArrangeButtons();

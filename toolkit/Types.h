@@ -95,6 +95,7 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor RGBColor(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+enum class TMouseAction { Down, Move, Up };
 
 // The members of a shift state, numbered as bits of the set: ssLeft is bit 3.
 enum TShiftMember { ssShift = 0, ssAlt = 1, ssCtrl = 2, ssLeft = 3, ssRight = 4, ssMiddle = 5, ssDouble = 6 };

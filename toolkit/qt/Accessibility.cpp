@@ -40,7 +40,7 @@ std::vector<TControl*> ChildrenOf(const TWinControl& w) {
 }
 
 QWidget* HostOf(const TControl& c) {
-    TForm* form = c.ParentForm();
+    TForm* form = ParentForm(c);
     return form ? dynamic_cast<QWidget*>(form->Host()) : nullptr;
 }
 
@@ -220,14 +220,14 @@ void ControlChanged(TControl& control, TControlChange change) {
         auto it = gIds.find(&control);
         if (it == gIds.end()) return;
         auto* iface = static_cast<TControlAccessible*>(QAccessible::accessibleInterface(it->second));
-        if (iface && gListening && control.ParentForm()) Notify(iface, QAccessible::ObjectDestroyed);
+        if (iface && gListening && ParentForm(control)) Notify(iface, QAccessible::ObjectDestroyed);
         if (iface) iface->Forget();
         QAccessible::deleteAccessibleInterface(it->second);
         gIds.erase(it);
         return;
     }
     // Nothing to tell while no screen reader listens, nor about a control off any window.
-    if (!gListening || dynamic_cast<TForm*>(&control) || !control.ParentForm()) return;
+    if (!gListening || dynamic_cast<TForm*>(&control) || !ParentForm(control)) return;
     QAccessibleInterface* iface = InterfaceOf(&control);
     switch (change) {
     case TControlChange::Parent: Notify(iface, QAccessible::ObjectCreated); break;

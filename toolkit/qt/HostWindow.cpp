@@ -206,19 +206,18 @@ static TShiftState ToShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
     return s;
 }
 
-void THostWidget::Mouse(int action, QMouseEvent* event, bool doubleClick) {
+void THostWidget::Mouse(TMouseAction kind, QMouseEvent* event, bool doubleClick) {
     TMouseButton button = TMouseButton::mbLeft;
-    const auto kind = static_cast<TMouseAction>(action);
     if (kind != TMouseAction::Move && !ToButton(event->button(), button)) return;
     const QPoint p = event->position().toPoint();
     const TShiftState shift = ToShift(event->buttons(), event->modifiers(), doubleClick);
     Application->Protect([&] { FForm.HostMouse(kind, button, shift, {p.x(), p.y()}); });
 }
 
-void THostWidget::mousePressEvent(QMouseEvent* e) { Mouse(static_cast<int>(TMouseAction::Down), e, false); }
-void THostWidget::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(static_cast<int>(TMouseAction::Down), e, true); }
-void THostWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(static_cast<int>(TMouseAction::Move), e, false); }
-void THostWidget::mouseReleaseEvent(QMouseEvent* e) { Mouse(static_cast<int>(TMouseAction::Up), e, false); }
+void THostWidget::mousePressEvent(QMouseEvent* e) { Mouse(TMouseAction::Down, e, false); }
+void THostWidget::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(TMouseAction::Down, e, true); }
+void THostWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(TMouseAction::Move, e, false); }
+void THostWidget::mouseReleaseEvent(QMouseEvent* e) { Mouse(TMouseAction::Up, e, false); }
 
 void THostWidget::wheelEvent(QWheelEvent* event) {
     QScrollBar& bar = (event->modifiers() & Qt::ShiftModifier) || !FVert.isVisible() ? FHorz : FVert;

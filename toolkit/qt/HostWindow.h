@@ -41,7 +41,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Mouse(int action, QMouseEvent* event, bool doubleClick);
+    void Mouse(TMouseAction action, QMouseEvent* event, bool doubleClick);
     void PlaceScrollBars();
     QRect Corner() const;
     void ClearNativeTitle();

@@ -1,0 +1,110 @@
+#include "Capture.h"
+
+#include "Controls.h"
+
+namespace {
+
+TWinControl* gWindow = nullptr;
+TControl* gHeld = nullptr;
+// The top level whose host window grabs the pointer now.
+TWinControl* gGrabbing = nullptr;
+
+bool IsInside(const TControl* c, const TControl& outer) {
+    for (; c; c = c->Parent())
+        if (c == &outer) return true;
+    return false;
+}
+
+// The grab follows whoever has the mouse to its top level, and is let go of when nobody
+// has it.
+void UpdateHostGrab() {
+    TControl* holder = gHeld ? gHeld : gWindow;
+    TControl* top = holder ? &holder->TopLevel() : nullptr;
+    TWinControl* grabbing = top && top->IsWindowed() ? static_cast<TWinControl*>(top) : nullptr;
+    if (grabbing == gGrabbing) return;
+    if (gGrabbing) gGrabbing->SetMouseGrab(false);
+    gGrabbing = grabbing;
+    if (grabbing) grabbing->SetMouseGrab(true);
+}
+
+TPoint Minus(TPoint p, TPoint origin) {
+    return {SaturatingAdd(p.X, -static_cast<long long>(origin.X)), SaturatingAdd(p.Y, -static_cast<long long>(origin.Y))};
+}
+
+}  // namespace
+
+void SetCapture(TWinControl* Window) {
+    gWindow = Window;
+    UpdateHostGrab();
+}
+
+void ReleaseCapture() {
+    gWindow = nullptr;
+    gHeld = nullptr;
+    UpdateHostGrab();
+}
+
+TWinControl* GetCapture() { return gWindow; }
+TControl* GetCaptureControl() { return gHeld; }
+
+void SetCaptureControl(TControl* Control) {
+    gHeld = Control;
+    UpdateHostGrab();
+}
+
+void CancelMode() {
+    if (TControl* held = gHeld) {
+        gHeld = nullptr;
+        UpdateHostGrab();
+        held->MouseUp(TMouseButton::mbLeft, {}, -1, -1);
+    }
+    gWindow = nullptr;
+    UpdateHostGrab();
+}
+
+namespace Capture {
+
+void Forget(TControl& control) {
+    if (IsInside(gHeld, control)) gHeld = nullptr;
+    if (IsInside(gWindow, control)) gWindow = nullptr;
+    // The grab is taken when the mouse is given: a holder moved since into another top
+    // level leaves it with this one, which must not keep it past its teardown.
+    if (gGrabbing == &control) {
+        gGrabbing->SetMouseGrab(false);
+        gGrabbing = nullptr;
+    }
+    UpdateHostGrab();
+}
+
+TMouseReceiver PickReceiver(TWinControl& TopLevel, TControl* Held, TWinControl* Window, TPoint p) {
+    TMouseReceiver r;
+    if (Held) {
+        r.Control = Held;
+        r.Local = Minus(p, Held->OriginInForm());
+    } else if (Window) {
+        r.Control = Window->ControlAtPos(Minus(p, Window->OriginInForm()), r.Local);
+    } else {
+        r.Control = TopLevel.ControlAtPos(p, r.Local);
+    }
+    return r;
+}
+
+void RouteMouse(TWinControl& TopLevel, TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) {
+    const TMouseReceiver r = PickReceiver(TopLevel, gHeld, gWindow, p);
+    const int x = r.Local.X, y = r.Local.Y;
+    switch (Action) {
+    case TMouseAction::Down:
+        if (Button == TMouseButton::mbLeft && !r.Control->IsWindowed()) SetCaptureControl(r.Control);
+        r.Control->MouseDown(Button, Shift, x, y);
+        break;
+    case TMouseAction::Move:
+        r.Control->MouseMove(Shift, x, y);
+        break;
+    case TMouseAction::Up:
+        if (Button == TMouseButton::mbLeft && gHeld == r.Control) SetCaptureControl(nullptr);
+        r.Control->MouseUp(Button, Shift, x, y);
+        break;
+    }
+}
+
+}  // namespace Capture

@@ -1,0 +1,48 @@
+// The mouse capture and the routing of mouse events to controls.
+//
+// Capture is global to the program, as the window system's is: a windowed control given
+// the capture (SetCapture) receives every mouse event, hit-tested inside it; a drawn
+// control that holds the mouse (after a left press on it) receives every event before
+// that, wherever the pointer is. While either is set, the host window of its top level
+// grabs the pointer so that moves and releases outside the window still arrive.
+#pragma once
+
+#include "Types.h"
+
+class TControl;
+class TWinControl;
+
+void SetCapture(TWinControl* Window);
+// Also ends a drawn control's hold, as giving up the window system's capture does.
+void ReleaseCapture();
+TWinControl* GetCapture();
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+// Ends any capture, as the error boundary does before it shows an error: a drawn control
+// that holds the mouse is first sent a left-button release at (-1, -1), outside itself,
+// so that the cancelled press is no click.
+void CancelMode();
+
+namespace Capture {
+
+// Lets go of `control` and of anything inside it: it is being destroyed, hidden or taken
+// off its parent. Given a new parent, a control keeps the mouse (see TControl::SetParent).
+void Forget(TControl& control);
+
+// Who receives a mouse event at p (the top level's client coordinates), and p in that
+// control's own coordinates. In order: the control that holds the mouse, else the capture
+// window (hit-tested inside it), else the hit test of the top level (the topmost visible
+// windowed child under p, searched inward, else the last drawn control under p, else the
+// top level itself). Reads the control tree only; the capture is passed in.
+struct TMouseReceiver {
+    TControl* Control = nullptr;
+    TPoint Local;
+};
+TMouseReceiver PickReceiver(TWinControl& TopLevel, TControl* Held, TWinControl* Window, TPoint p);
+
+// Delivers one mouse event of a top level's host window to the control PickReceiver
+// names. A left press on a drawn control makes it hold the mouse before it hears of the
+// press; the hold ends just before the left release is delivered.
+void RouteMouse(TWinControl& TopLevel, TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p);
+
+}  // namespace Capture
