@@ -22,9 +22,6 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TForm::~TForm() {
     *FAlive = false;
-    // The mouse is let go of while the host window can still release its grab; the
-    // host goes before TWinControl's teardown would do it.
-    Capture::Forget(*this);
     // Controls first, while the form (and its host window) can still hear them leave.
     DestroyComponents();
     if (Application && Application->MainForm() == this) Application->FormDestroyed(this);

@@ -13,7 +13,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Capture.h"
 #include "Controls.h"
 #include "Form.h"
 #include "Panel.h"
@@ -181,6 +184,139 @@ INSTANTIATE_TEST_SUITE_P(Stacking, Routing, testing::Values(
              },
              {160, 160}, "Form", {160, 160}}),
     RowName<RouteRow>);
+
+// --- Picking the receiver: the hold, then the capture window, then the hit test ---------------------
+
+struct PickRow {
+    const char* name;
+    std::function<void(Scene&)> build;
+    std::string held;    // the control holding the mouse, or none
+    std::string window;  // the capture window, or none
+    TPoint at;
+    std::string receiver;
+    TPoint local;
+};
+
+class PickingTheReceiver : public ToolkitTestWithParam<PickRow> {};
+
+TEST_P(PickingTheReceiver, NamesTheControlAndThePointInItsOwnCoordinates) {
+    const PickRow& row = GetParam();
+    Scene scene;
+    row.build(scene);
+    TControl* held = row.held.empty() ? nullptr : scene.Find(row.held);
+    auto* window = row.window.empty() ? nullptr : dynamic_cast<TWinControl*>(scene.Find(row.window));
+    ASSERT_EQ(held != nullptr, !row.held.empty());
+    ASSERT_EQ(window != nullptr, !row.window.empty());
+
+    const Capture::TMouseReceiver r = Capture::PickReceiver(scene.form, held, window, row.at);
+    ASSERT_NE(r.Control, nullptr);
+    EXPECT_EQ(r.Control->Name(), row.receiver);
+    EXPECT_EQ(r.Local, row.local);
+    EXPECT_TRUE(scene.log.Records.empty()) << "picking delivers nothing";
+    EXPECT_EQ(GetCaptureControl(), nullptr) << "picking gives no hold";
+}
+
+// A over B's corner, a frame with C in it, and a panel P over the frame's edge.
+void Desk(Scene& s) {
+    s.Drawn("A", &s.form, {10, 10, 60, 60});
+    s.Drawn("B", &s.form, {30, 30, 80, 80});
+    TPanel* frame = s.Panel("Frame", &s.form, {200, 100, 260, 160});
+    s.Drawn("C", frame, {10, 10, 30, 30});
+    s.Panel("P", &s.form, {250, 90, 300, 140});
+}
+
+INSTANTIATE_TEST_SUITE_P(Priority, PickingTheReceiver, testing::Values(
+    PickRow{"held_control_wins_over_the_control_under_the_point", Desk, "A", "", {40, 40}, "A", {30, 30}},
+    PickRow{"held_control_wins_over_the_capture_window", Desk, "A", "Frame", {215, 115}, "A", {205, 105}},
+    PickRow{"held_control_hears_points_far_outside_it", Desk, "B", "", {-5, 500}, "B", {-35, 470}},
+    PickRow{"held_control_inside_a_window_is_measured_from_its_place_in_the_form", Desk, "C", "", {0, 0}, "C",
+            {-210, -110}},
+    PickRow{"capture_window_is_hit_tested_inside", Desk, "", "Frame", {215, 115}, "C", {5, 5}},
+    PickRow{"capture_window_takes_the_point_outside_its_children", Desk, "", "Frame", {40, 40}, "Frame", {-160, -60}},
+    PickRow{"capture_window_takes_the_point_under_a_panel_above_it", Desk, "", "Frame", {255, 95}, "Frame", {55, -5}},
+    PickRow{"topmost_windowed_child_under_the_point", Desk, "", "", {255, 120}, "P", {5, 30}},
+    PickRow{"hidden_windowed_child_is_skipped",
+            [](Scene& s) { Desk(s); s.Find("P")->Hide(); }, "", "", {255, 120}, "Frame", {55, 20}},
+    PickRow{"drawn_control_inside_the_windowed_child", Desk, "", "", {215, 115}, "C", {5, 5}},
+    PickRow{"last_drawn_control_under_the_point", Desk, "", "", {40, 40}, "B", {10, 10}},
+    PickRow{"hidden_drawn_control_is_skipped",
+            [](Scene& s) { Desk(s); s.Find("B")->Hide(); }, "", "", {40, 40}, "A", {30, 30}},
+    PickRow{"overlapping_computer_on_top_takes_the_press",
+            [](Scene& s) {
+                for (int i = 0; i < 5; ++i) s.Drawn("PC" + std::to_string(i), &s.form, {100 + 4 * i, 100, 132 + 4 * i, 132});
+            },
+            "", "", {120, 110}, "PC4", {4, 10}},
+    PickRow{"nothing_under_the_point_leaves_the_top_level", Desk, "", "", {150, 250}, "Form", {150, 250}}),
+    RowName<PickRow>);
+
+// --- What a parent hears of its children -------------------------------------------------------------
+
+// A panel that writes down each change of a child it hears of.
+class ListeningPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    std::vector<std::pair<const TControl*, TChildChange>> Heard;
+
+protected:
+    void ChildChanged(TControl& child, TChildChange what) override { Heard.emplace_back(&child, what); }
+};
+
+struct ChangeRow {
+    const char* name;
+    std::function<void(SolidControl& child, ListeningPanel& other)> change;
+    std::vector<TChildChange> heard;  // by the child's parent, in order
+};
+
+class ChildChanges : public ToolkitTestWithParam<ChangeRow> {};
+
+TEST_P(ChildChanges, TheParentHearsEachChangeOnce) {
+    const ChangeRow& row = GetParam();
+    TForm form(nullptr);
+    auto* parent = new ListeningPanel(&form);
+    auto* other = new ListeningPanel(&form);
+    parent->SetParent(&form);
+    other->SetParent(&form);
+    auto* child = new SolidControl(&form, parent, "Child", {10, 10, 30, 30});  // given its parent, then placed
+    ASSERT_EQ(parent->Heard.size(), 2u);
+    EXPECT_EQ(parent->Heard[0], std::make_pair(static_cast<const TControl*>(child), TChildChange::Inserted));
+    EXPECT_EQ(parent->Heard[1], std::make_pair(static_cast<const TControl*>(child), TChildChange::Bounds));
+    parent->Heard.clear();
+
+    row.change(*child, *other);
+    std::vector<TChildChange> heard;
+    for (const auto& [who, what] : parent->Heard) {
+        EXPECT_EQ(who, child);
+        heard.push_back(what);
+    }
+    EXPECT_EQ(heard, row.heard);
+}
+
+using C = TChildChange;
+INSTANTIATE_TEST_SUITE_P(Notification, ChildChanges, testing::Values(
+    ChangeRow{"set_bounds_is_heard_once", [](SolidControl& c, ListeningPanel&) { c.SetBounds(1, 2, 3, 4); }, {C::Bounds}},
+    ChangeRow{"set_left_is_heard_once", [](SolidControl& c, ListeningPanel&) { c.SetLeft(50); }, {C::Bounds}},
+    ChangeRow{"unchanged_bounds_are_not_heard", [](SolidControl& c, ListeningPanel&) { c.SetBounds(10, 10, 20, 20); },
+              {}},
+    ChangeRow{"hiding_is_heard", [](SolidControl& c, ListeningPanel&) { c.Hide(); }, {C::Visible}},
+    ChangeRow{"showing_a_shown_control_is_not_heard", [](SolidControl& c, ListeningPanel&) { c.Show(); }, {}},
+    ChangeRow{"alignment_is_heard", [](SolidControl& c, ListeningPanel&) { c.SetAlign(TAlign::alTop); }, {C::Align}},
+    ChangeRow{"taking_the_child_off_is_heard", [](SolidControl& c, ListeningPanel&) { c.SetParent(nullptr); },
+              {C::Removed}},
+    ChangeRow{"a_destroyed_child_is_heard_as_removed", [](SolidControl& c, ListeningPanel&) { delete &c; },
+              {C::Removed}},
+    ChangeRow{"a_child_moved_to_another_parent_is_removed_from_this_one",
+              [](SolidControl& c, ListeningPanel& other) {
+                  c.SetParent(&other);
+                  ASSERT_EQ(other.Heard.size(), 1u);
+                  EXPECT_EQ(other.Heard[0].second, C::Inserted);
+                  c.SetBounds(0, 0, 5, 5);  // heard by the new parent only
+                  EXPECT_EQ(other.Heard.size(), 2u);
+              },
+              {C::Removed}},
+    ChangeRow{"given_the_same_parent_again_it_is_removed_and_inserted",
+              [](SolidControl& c, ListeningPanel&) { c.SetParent(c.Parent()); },
+              {C::Removed, C::Inserted}}),
+    RowName<ChangeRow>);
 
 // --- The hold: a left press on a drawn control ---------------------------------------------------
 
@@ -353,62 +489,114 @@ TEST_F(MouseHold, CancelModeWithOnlyAWindowCaptureSendsNothing) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(MouseHold, ADestroyedHolderIsLetGo) {
-    scene->Press({15, 15});
-    delete a;
-    EXPECT_EQ(GetCaptureControl(), nullptr);
-    scene->Move({120, 120});
-    ExpectHeard(scene->log.Last(), "B", TMouseAction::Move, 20, 20);
-    scene->Release({15, 15});
-    ExpectHeard(scene->log.Last(), "Form", TMouseAction::Up, 15, 15);
+// --- Letting go: every teardown of a control ends its hold and capture, a new parent does not --
+
+// A form with A and B as in MouseHold, a drag frame holding C, and a second form (with a
+// control and a panel owned elsewhere) that a row may destroy.
+struct TeardownScene : Scene {
+    TeardownScene() {
+        a = Drawn("A", &form, {10, 10, 30, 30});
+        b = Drawn("B", &form, {100, 100, 150, 150});
+        frame = Panel("Frame", &form, {200, 200, 240, 250});
+        c = Drawn("C", frame, {5, 5, 15, 15});
+        other->SetBounds(0, 0, 200, 200);
+        survivor->SetParent(other.get());
+        strayPanel->SetParent(other.get());
+        strayPanel->SetBounds(100, 100, 50, 50);  // beside the survivor
+    }
+    // Controls a row has destroyed are set to nullptr; the rest go with their owners.
+    SolidControl* a = nullptr;
+    SolidControl* b = nullptr;
+    TPanel* frame = nullptr;
+    SolidControl* c = nullptr;
+    std::unique_ptr<TForm> other = std::make_unique<TForm>(nullptr);
+    std::unique_ptr<SolidControl> survivor = std::make_unique<SolidControl>(nullptr, nullptr, "Survivor", TRect{0, 0, 20, 20});
+    std::unique_ptr<TPanel> strayPanel = std::make_unique<TPanel>(nullptr);
+};
+
+struct TeardownRow {
+    const char* name;
+    // Gives the hold (a press) and the window capture.
+    std::function<void(TeardownScene&)> give;
+    // What happens to the controls while they have the mouse.
+    std::function<void(TeardownScene&)> act;
+    bool holdKept;
+    bool captureKept;
+    // Who hears a move at (120, 120) afterwards: B, unless the hold was kept.
+    std::string heardBy;
+};
+
+class LettingGo : public ToolkitTestWithParam<TeardownRow> {};
+
+TEST_P(LettingGo, OnlyTheControlsThatCanNoLongerTakeTheMouseAreLetGo) {
+    const TeardownRow& row = GetParam();
+    TeardownScene scene;
+    row.give(scene);
+    TControl* held = GetCaptureControl();
+    TWinControl* window = GetCapture();
+    ASSERT_TRUE(held || window) << "the row gives the mouse to somebody";
+
+    row.act(scene);
+    EXPECT_EQ(GetCaptureControl(), row.holdKept ? held : nullptr);
+    EXPECT_EQ(GetCapture(), row.captureKept ? window : nullptr);
+
+    // Nothing points at a control that has gone: the next move is routed as usual.
+    scene.log.Clear();
+    scene.Move({120, 120});
+    EXPECT_EQ(scene.log.Last().who, row.heardBy) << scene.log.Last();
 }
 
-TEST_F(MouseHold, AHiddenHolderIsLetGo) {
-    scene->Press({15, 15});
-    a->Hide();
-    EXPECT_EQ(GetCaptureControl(), nullptr);
-    scene->Move({15, 15});
-    ExpectHeard(scene->log.Last(), "Form", TMouseAction::Move, 15, 15);
+void PressA(TeardownScene& s) { s.Press({15, 15}); }
+void CaptureFrame(TeardownScene& s) { SetCapture(s.frame); }
+void CarryA(TeardownScene& s) {
+    s.Press({15, 15});
+    SetCapture(s.frame);
+    s.a->SetParent(s.frame);
 }
 
-TEST_F(MouseHold, ADestroyedCaptureWindowIsLetGo) {
-    TPanel* frame = scene->Panel("Frame", &scene->form, {200, 200, 240, 250});
-    SetCapture(frame);
-    delete frame;
-    EXPECT_EQ(GetCapture(), nullptr);
-    scene->Move({120, 120});
-    ExpectHeard(scene->log.Last(), "B", TMouseAction::Move, 20, 20);
-}
-
-TEST_F(MouseHold, DestroyingTheFrameOfACarriedControlEndsTheHoldAndCapture) {
-    TPanel* frame = scene->Panel("Frame", &scene->form, {200, 200, 240, 250});
-    scene->Press({15, 15});
-    SetCapture(frame);
-    a->SetParent(frame);
-    delete frame;
-    EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(GetCaptureControl(), nullptr);
-    EXPECT_EQ(a->Parent(), nullptr);
-    scene->Move({120, 120});
-    ExpectHeard(scene->log.Last(), "B", TMouseAction::Move, 20, 20);
-}
-
-// A control that outlives its form (owned elsewhere) must not keep the mouse, or the
-// pointer grab, pointing into the destroyed form.
-TEST_F(MouseHold, DestroyingTheFormOfTheHolderEndsTheHold) {
-    SolidControl survivor(nullptr, nullptr, "Survivor", {0, 0, 20, 20});
-    auto* other = new TForm(nullptr);
-    survivor.SetParent(other);
-    other->HostMouse(TMouseAction::Down, TMouseButton::mbLeft, {ssLeft}, {5, 5});
-    ASSERT_EQ(GetCaptureControl(), &survivor);
-
-    delete other;
-    EXPECT_EQ(survivor.Parent(), nullptr);
-    EXPECT_EQ(GetCaptureControl(), nullptr);
-    ReleaseCapture();
-    scene->Move({120, 120});
-    ExpectHeard(scene->log.Last(), "B", TMouseAction::Move, 20, 20);
-}
+INSTANTIATE_TEST_SUITE_P(Teardown, LettingGo, testing::Values(
+    TeardownRow{"destroyed_holder", PressA, [](TeardownScene& s) { delete s.a; s.a = nullptr; }, false, true, "B"},
+    TeardownRow{"hidden_holder", PressA, [](TeardownScene& s) { s.a->Hide(); }, false, true, "B"},
+    TeardownRow{"holder_taken_off_its_parent", PressA, [](TeardownScene& s) { s.a->SetParent(nullptr); }, false, true,
+                "B"},
+    TeardownRow{"holder_inside_a_hidden_panel", [](TeardownScene& s) { s.Press({210, 210}); },
+                [](TeardownScene& s) { s.frame->Hide(); }, false, true, "B"},
+    TeardownRow{"destroyed_capture_window", CaptureFrame,
+                [](TeardownScene& s) { delete s.frame; s.frame = nullptr; s.c = nullptr; }, true, false, "B"},
+    TeardownRow{"hidden_capture_window", CaptureFrame, [](TeardownScene& s) { s.frame->Hide(); }, true, false, "B"},
+    TeardownRow{"capture_window_taken_off_its_parent", CaptureFrame,
+                [](TeardownScene& s) { s.frame->SetParent(nullptr); }, true, false, "B"},
+    TeardownRow{"destroyed_parent_of_the_carried_holder", CarryA,
+                [](TeardownScene& s) {
+                    delete s.frame;
+                    s.frame = nullptr;
+                    s.c = nullptr;
+                    EXPECT_EQ(s.a->Parent(), nullptr) << "A is owned by the form, and only detached";
+                },
+                false, false, "B"},
+    TeardownRow{"destroyed_form_of_the_holder",
+                [](TeardownScene& s) {
+                    s.other->HostMouse(TMouseAction::Down, TMouseButton::mbLeft, {ssLeft}, {5, 5});
+                    ASSERT_EQ(GetCaptureControl(), s.survivor.get());
+                },
+                [](TeardownScene& s) {
+                    s.other.reset();
+                    EXPECT_EQ(s.survivor->Parent(), nullptr);
+                },
+                false, true, "B"},
+    TeardownRow{"destroyed_form_of_the_capture_window", [](TeardownScene& s) { SetCapture(s.strayPanel.get()); },
+                [](TeardownScene& s) { s.other.reset(); }, true, false, "B"},
+    // The drag: the frame takes the carried icon in while the icon holds the mouse.
+    TeardownRow{"holder_given_a_new_parent_keeps_the_mouse", CarryA, [](TeardownScene&) {}, true, true, "A"},
+    TeardownRow{"capture_window_given_a_new_parent_keeps_the_capture", CaptureFrame,
+                [](TeardownScene& s) { s.frame->SetParent(s.other.get()); }, true, true, "Frame"},
+    TeardownRow{"destroying_another_control_keeps_the_hold", PressA, [](TeardownScene& s) { delete s.b; s.b = nullptr; },
+                true, true, "A"},
+    TeardownRow{"hiding_another_control_keeps_the_hold", PressA, [](TeardownScene& s) { s.b->Hide(); }, true, true,
+                "A"},
+    TeardownRow{"hiding_a_panel_beside_the_holder_keeps_the_hold", PressA, [](TeardownScene& s) { s.frame->Hide(); },
+                true, true, "A"}),
+    RowName<TeardownRow>);
 
 // --- The host window -------------------------------------------------------------------------------
 
@@ -455,6 +643,22 @@ TEST_F(HostGrab, TheGrabMovesWithTheCaptureToAnotherForm) {
     EXPECT_EQ(QWidget::mouseGrabber(), toolkit_test::HostWidget(second.form));
     ReleaseCapture();
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST_F(HostGrab, TheGrabEndsWithTheControlThatHadTheMouse) {
+    toolkit_test::ShowForm(scene->form);
+    scene->Press({15, 15});
+    ASSERT_EQ(QWidget::mouseGrabber(), toolkit_test::HostWidget(scene->form));
+    a->Hide();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    auto second = std::make_unique<Scene>();
+    toolkit_test::ShowForm(second->form);
+    SetCapture(second->Panel("Frame", &second->form, {0, 0, 10, 10}));
+    ASSERT_EQ(QWidget::mouseGrabber(), toolkit_test::HostWidget(second->form));
+    second.reset();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 // Events from Qt reach the controls with the button state the window system reports.
