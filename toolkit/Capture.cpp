@@ -28,7 +28,8 @@ void UpdateHostGrab() {
 }
 
 TPoint Minus(TPoint p, TPoint origin) {
-    return {SaturatingAdd(p.X, -static_cast<long long>(origin.X)), SaturatingAdd(p.Y, -static_cast<long long>(origin.Y))};
+    return {SaturatingAdd(p.X, -static_cast<long long>(origin.X)),
+            SaturatingAdd(p.Y, -static_cast<long long>(origin.Y))};
 }
 
 }  // namespace
@@ -97,9 +98,7 @@ void RouteMouse(TWinControl& TopLevel, TMouseAction Action, TMouseButton Button,
         if (Button == TMouseButton::mbLeft && !r.Control->IsWindowed()) SetCaptureControl(r.Control);
         r.Control->MouseDown(Button, Shift, x, y);
         break;
-    case TMouseAction::Move:
-        r.Control->MouseMove(Shift, x, y);
-        break;
+    case TMouseAction::Move: r.Control->MouseMove(Shift, x, y); break;
     case TMouseAction::Up:
         if (Button == TMouseButton::mbLeft && gHeld == r.Control) SetCaptureControl(nullptr);
         r.Control->MouseUp(Button, Shift, x, y);

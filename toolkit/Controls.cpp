@@ -206,8 +206,7 @@ void TWinControl::RemoveControl(TControl* c) {
 TControl* TWinControl::ControlAtPos(TPoint p, TPoint& local) {
     for (auto it = FWindowed.rbegin(); it != FWindowed.rend(); ++it) {
         TWinControl* w = *it;
-        if (w->FVisible && w->BoundsRect().Contains(p))
-            return w->ControlAtPos({p.X - w->FLeft, p.Y - w->FTop}, local);
+        if (w->FVisible && w->BoundsRect().Contains(p)) return w->ControlAtPos({p.X - w->FLeft, p.Y - w->FTop}, local);
     }
     // The last-added drawn child under p: the largest place in the order among those
     // in p's cell of the grid.
