@@ -18,7 +18,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
-#include "FileStream.h"
+#include "DriveFiles.h"
 #include "Graphics.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "BenchSupport.h"
-#include "FileStream.h"
+#include "DriveFiles.h"
 #include "Graphics.h"
 #include "qt/QtCanvas.h"
 

@@ -2,8 +2,8 @@
 
 #include "Backend.h"
 #include "BitmapReader.h"
+#include "DriveFiles.h"
 #include "Exceptions.h"
-#include "FileStream.h"
 #include "SysUtils.h"
 
 void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) {

@@ -1,4 +1,4 @@
-// Reading files named the way the program names them.
+// Where the files the program names by drive paths lie on this system, and reading a file whole.
 #pragma once
 
 #include <cstdint>

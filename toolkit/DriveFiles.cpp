@@ -1,4 +1,4 @@
-#include "FileStream.h"
+#include "DriveFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
