@@ -7,29 +7,81 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "Exceptions.h"
 
-std::string DriveFolder(char drive) {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
+namespace {
+
+constexpr std::string_view kDrivesFolder = "/classroom-map/drives/";
+constexpr std::string_view kDefaultDataDirs = "/usr/local/share:/usr/share";
+
+// A folder named by the environment, without its trailing slashes; nothing when it is not
+// an absolute path, which the XDG rules call invalid.
+std::optional<std::string> AbsoluteFolder(std::string_view folder) {
+    if (folder.empty() || folder.front() != '/') return std::nullopt;
+    while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+    return std::string(folder);
+}
+
+std::string_view Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::optional<std::string> UserDataFolder() {
+    if (auto folder = AbsoluteFolder(Environment("XDG_DATA_HOME"))) return folder;
+    if (auto home = AbsoluteFolder(Environment("HOME"))) return *home + "/.local/share";
+    return std::nullopt;
+}
+
+std::vector<std::string> FoldersIn(std::string_view list) {
+    std::vector<std::string> folders;
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        if (auto folder = AbsoluteFolder(list.substr(0, colon))) folders.push_back(*folder);
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
     }
-    return base + "/classroom-map/drives/" +
-           static_cast<char>(std::tolower(static_cast<unsigned char>(drive)));
+    return folders;
+}
+
+std::vector<std::string> SystemDataFolders() {
+    std::vector<std::string> folders = FoldersIn(Environment("XDG_DATA_DIRS"));
+    return folders.empty() ? FoldersIn(kDefaultDataDirs) : folders;
+}
+
+bool IsDrivePath(const std::string& FileName) {
+    return FileName.size() >= 3 && std::isalpha(static_cast<unsigned char>(FileName[0])) && FileName[1] == ':' &&
+           (FileName[2] == '/' || FileName[2] == '\\');
+}
+
+// Only a definite "not there" lets the next place be tried: a place that exists in any form,
+// or that cannot be looked into, is the one the read must go to and fail on.
+bool Exists(const std::string& place) {
+    struct stat st {};
+    return ::lstat(place.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+}  // namespace
+
+std::vector<std::string> DriveFileCandidates(const std::string& FileName) {
+    if (!IsDrivePath(FileName)) return {FileName};
+    std::string inDrive(kDrivesFolder);
+    inDrive += static_cast<char>(std::tolower(static_cast<unsigned char>(FileName[0])));
+    for (char c : std::string_view(FileName).substr(2)) inDrive += c == '\\' ? '/' : c;
+
+    std::vector<std::string> places;
+    if (auto user = UserDataFolder()) places.push_back(*user + inDrive);
+    for (const std::string& folder : SystemDataFolders()) places.push_back(folder + inDrive);
+    return places;
 }
 
 std::string LocalFileName(const std::string& FileName) {
-    bool drivePath = FileName.size() >= 3 && std::isalpha(static_cast<unsigned char>(FileName[0])) &&
-                     FileName[1] == ':' && (FileName[2] == '/' || FileName[2] == '\\');
-    if (!drivePath) return FileName;
-    std::string rest = FileName.substr(2);
-    for (char& c : rest)
-        if (c == '\\') c = '/';
-    return DriveFolder(FileName[0]) + rest;
+    const std::vector<std::string> places = DriveFileCandidates(FileName);
+    for (const std::string& place : places)
+        if (Exists(place)) return place;
+    return places.front();
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {

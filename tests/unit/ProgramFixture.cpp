@@ -116,6 +116,10 @@ void ProgramTest::SetUp() {
     FDataHome = pattern;
     if (const char* old = std::getenv("XDG_DATA_HOME")) FOldDataHome = old;
     ::setenv("XDG_DATA_HOME", FDataHome.c_str(), 1);
+    // The system's data folders are an empty place of the test's own, so that an installed
+    // copy of the program's sample icon never stands in for a file a test removed.
+    if (const char* old = std::getenv("XDG_DATA_DIRS")) FOldDataDirs = old;
+    ::setenv("XDG_DATA_DIRS", (FDataHome / "system").c_str(), 1);
     WriteIconFile(SampleIcon());
 
     // As the program starts.
@@ -145,6 +149,10 @@ void ProgramTest::TearDown() {
         ::setenv("XDG_DATA_HOME", FOldDataHome->c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+    if (FOldDataDirs)
+        ::setenv("XDG_DATA_DIRS", FOldDataDirs->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_DIRS");
     std::error_code ignored;
     if (!FDataHome.empty()) std::filesystem::remove_all(FDataHome, ignored);
 }

@@ -76,7 +76,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The computer icon file, where the program looks for "D:/Project/icon/AddPc.bmp".
+    // The computer icon file in the user's data folder, where the program looks first for
+    // "D:/Project/icon/AddPc.bmp"; the system's data folders hold none.
     std::filesystem::path IconFile() const;
     void WriteIconFile(const Bytes& bytes);
     void RemoveIconFile();
@@ -113,6 +114,7 @@ private:
 
     std::filesystem::path FDataHome;
     std::optional<std::string> FOldDataHome;
+    std::optional<std::string> FOldDataDirs;
     Qt::MouseButtons FHeld;
 };
 
