@@ -169,7 +169,7 @@ void Initialize() {
     QApplication::setQuitOnLastWindowClosed(false);
     // Ties the window to its desktop entry: Wayland's app id, and the icon and name the
     // desktop shows for the running program.
-    QGuiApplication::setDesktopFileName(QStringLiteral("classroom-map"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.c_seed_b327376c.ClassroomMap"));
     InstallAccessibility();
 }
 
