@@ -505,22 +505,27 @@ XServer& Server() {
 // ------------------------------------------------------------------------------------------
 // Program
 
-Program::Program(Options options, const std::string& fileName) : FHome(MakeTempDir("classroom-map-e2e-")) {
-    const fs::path data = FHome / "data", runtime = FHome / "runtime";
+Program::Program(Options options, const std::string& fileName) : FWork(MakeTempDir("classroom-map-e2e-")), FHome(FWork) {
+    const bool installed = !options.installed.empty();
+    const fs::path data = FWork / "data", runtime = FWork / "runtime";
+    if (installed) FHome = FWork / "home";
+    fs::create_directories(FHome);
     fs::create_directories(data);
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    if (options.installIcon) {
+    if (options.installIcon && !installed) {
         const fs::path icon = data / "classroom-map/drives/d/Project/icon/AddPc.bmp";
         fs::create_directories(icon.parent_path());
         fs::copy_file(PictureFile("AddPc.bmp"), icon);
     }
 
     // The program sees only our display and our home; everything else (PATH, sanitizer
-    // options) comes from the test run.
+    // options) comes from the test run. The system's data folders are an empty one of ours,
+    // so that an installed copy of the program never lends the build its icon.
     const std::vector<std::string> replaced = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "HOME",
-                                               "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                               "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "SESSION_MANAGER"};
+                                               "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME",
+                                               "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM",
+                                               "SESSION_MANAGER"};
     std::vector<std::string> env;
     for (const std::string& e : CurrentEnvironment()) {
         const std::string name = e.substr(0, e.find('='));
@@ -528,19 +533,22 @@ Program::Program(Options options, const std::string& fileName) : FHome(MakeTempD
     }
     env.push_back("DISPLAY=" + Server().DisplayName());
     env.push_back("HOME=" + FHome.string());
-    env.push_back("XDG_DATA_HOME=" + data.string());
-    env.push_back("XDG_CONFIG_HOME=" + (FHome / "config").string());
-    env.push_back("XDG_CACHE_HOME=" + (FHome / "cache").string());
+    if (!installed) {
+        env.push_back("XDG_DATA_HOME=" + data.string());
+        env.push_back("XDG_DATA_DIRS=" + (FWork / "system").string());
+        env.push_back("XDG_CONFIG_HOME=" + (FWork / "config").string());
+        env.push_back("XDG_CACHE_HOME=" + (FWork / "cache").string());
+    }
     env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     env.push_back("QT_QPA_PLATFORM=xcb");
-    std::string program = CLASSROOM_MAP_PROGRAM;
+    std::string program = installed ? options.installed.string() : CLASSROOM_MAP_PROGRAM;
     if (!fileName.empty()) {
-        const fs::path copy = FHome / "bin" / fileName;
+        const fs::path copy = FWork / "bin" / fileName;
         fs::create_directories(copy.parent_path());
         fs::copy_file(program, copy);
         program = copy.string();
     }
-    FPid = Spawn({program}, env, FHome / "program.log");
+    FPid = Spawn({program}, env, FWork / "program.log");
 }
 
 Program::~Program() {
@@ -549,7 +557,7 @@ Program::~Program() {
         WaitForChild(FPid, 5s);
     }
     std::error_code ignored;
-    fs::remove_all(FHome, ignored);
+    fs::remove_all(FWork, ignored);
 }
 
 bool Program::Running() {
@@ -611,7 +619,7 @@ std::optional<int> Program::WaitForExit(Duration timeout) {
 }
 
 std::string Program::Log() const {
-    std::ifstream in(FHome / "program.log");
+    std::ifstream in(FWork / "program.log");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -158,6 +158,10 @@ public:
     struct Options {
         // Puts the sample computer icon where the program reads "D:/Project/icon/AddPc.bmp".
         bool installIcon = true;
+        // When set, runs this installed copy of the program instead of the build's, as a new
+        // user starts it: an empty home, no XDG data, config or cache variables (so the system's
+        // default data folders), and no icon put anywhere by the test.
+        std::filesystem::path installed = {};
     };
 
     // With a file name, a copy of the program by that name runs (its title comes from it).
@@ -188,8 +192,11 @@ public:
     bool Running();
 
     std::string Log() const;
+    // The home folder the program was given.
+    const std::filesystem::path& Home() const { return FHome; }
 
 private:
+    std::filesystem::path FWork;
     std::filesystem::path FHome;
     pid_t FPid = -1;
     XWindowId FMain = 0;
