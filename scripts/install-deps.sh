@@ -9,6 +9,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core
   zlib1g-dev desktop-file-utils qt6-wayland weston python3 python3-fonttools
   dbus dbus-bin at-spi2-core python3-pyatspi xdotool
+  debhelper lintian appstream man-db
 )
 missing=()
 for p in "${packages[@]}"; do

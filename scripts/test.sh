@@ -2,7 +2,8 @@
 # Installs what is missing, builds Classroom Map with its tests, and runs every test:
 # in-process (Qt offscreen) and end-to-end (the real program under Xvfb), once in a
 # plain build and once built with AddressSanitizer and UndefinedBehaviorSanitizer; then
-# runs each fuzz target for a short while, so that a reader that regressed is caught.
+# runs each fuzz target for a short while, so that a reader that regressed is caught; then
+# builds the Debian package twice, checks it and tries it installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,3 +26,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== Fuzz targets, 30 s each"
 bash fuzz/run.sh 30
+
+echo "== The Debian package: two builds, lintian, install, the installed program, purge"
+bash tests/package-check.sh build/tests/e2e/e2e-tests
