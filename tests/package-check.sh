@@ -86,8 +86,11 @@ dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'not-installed' ||
 left=()
 for f in "${files[@]}"; do
   [ -e "$f" ] || [ -L "$f" ] || continue
-  # A folder that stays must belong to another package (such as /usr/share).
-  [ -d "$f" ] && dpkg-query -S "$f" >/dev/null 2>&1 && continue
+  # A folder may stay where it belongs to another package (such as /usr/share) or still
+  # holds others' files (dpkg keeps it then); the root folder is listed as "/.".
+  if [ -d "$f" ] && [ ! -L "$f" ]; then
+    [ "$f" = "/." ] || dpkg-query -S "$f" >/dev/null 2>&1 || [ -n "$(ls -A "$f")" ] && continue
+  fi
   left+=("$f")
 done
 [ ${#left[@]} -eq 0 ] || fail "left behind after the purge: ${left[*]}"
