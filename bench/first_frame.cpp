@@ -5,10 +5,13 @@
 // when it has ended (wait4). An in-process "first paint" is not enough: the frame
 // reaches the X server some milliseconds after the paint.
 //
-// Two programs run alternately, A B A B ..., so both see the same state of the machine;
-// the figures are medians and spreads of each, and the ratios A ÷ B pair by pair.
+// The programs run in turn, A B A B ... (or A B C D A B C D ...), so all see the same
+// states of the machine; the figures are medians and spreads of each, and the ratios to
+// the last program (the floor) round by round. With more than two programs, the ratios to
+// the first are shown too (variants of one program against it), without budgets.
 //
-// usage: first-frame PAIRS PROGRAM_A PROGRAM_B
+// usage: first-frame PAIRS PROGRAM... FLOOR
+// A program is NAME=VALUE words for its environment, an optional LABEL=name, then its path.
 // Needs DISPLAY (an X server where nothing else starts windows, e.g. Xvfb).
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -25,9 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "Stats.h"
-
-extern char** environ;
+#include "XDriver.h"
 
 namespace {
 
@@ -59,23 +60,30 @@ public:
     }
     ~Watcher() { XCloseDisplay(FDisplay); }
 
-    Result Run(const std::string& program, int settleMs) {
+    Result Run(const bench::ProgramSpec& program, int settleMs) {
         Drain(0);
         FDamages.clear();
         FMapped = 0;
         FMapTime = FFrameTime = 0;
 
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        for (const std::string& e : program.environment) env.push_back(e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string path = program.path;
+        char* argv[] = {path.data(), nullptr};
         const double start = bench::MonotonicSeconds();
         pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) Fail("cannot start " + program);
+        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) Fail("cannot start " + path);
 
         const double deadline = start + 20.0;
         while (FFrameTime == 0 && bench::MonotonicSeconds() < deadline) Drain(50);
         if (FFrameTime == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
-            Fail(program + " showed no frame within 20 s");
+            Fail(program.label + " showed no frame within 20 s");
         }
         // Let the program settle after its first frame, as a user would see it, before
         // its peak memory is read.
@@ -137,32 +145,29 @@ private:
     double FFrameTime = 0;
 };
 
-std::string BaseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: first-frame PAIRS PROGRAM_A PROGRAM_B\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: first-frame PAIRS PROGRAM... FLOOR\n");
         return 2;
     }
     const int pairs = std::max(1, std::atoi(argv[1]));
-    const std::string programs[2] = {argv[2], argv[3]};
-    const std::string names[2] = {BaseName(programs[0]), BaseName(programs[1])};
+    std::vector<bench::ProgramSpec> programs;
+    for (int i = 2; i < argc; ++i) programs.push_back(bench::ParseProgram(argv[i]));
+    const int n = static_cast<int>(programs.size());
+    const int floor = n - 1;
     constexpr int kSettleMs = 300;
 
     Watcher watcher;
-    for (const std::string& p : programs) watcher.Run(p, kSettleMs);  // warm the file cache, fontconfig's cache
-    std::vector<Result> results[2];
+    for (const auto& p : programs) watcher.Run(p, kSettleMs);  // warm the file cache, fontconfig's cache
+    std::vector<std::vector<Result>> results(n);
     for (int i = 0; i < pairs; ++i)
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < n; ++k) {
             const Result r = watcher.Run(programs[k], kSettleMs);
             results[k].push_back(r);
-            std::fprintf(stderr, "pair %2d %-16s mapped %6.1f ms  first frame %6.1f ms  peak RSS %5.1f MB  CPU %6.1f ms\n",
-                         i + 1, names[k].c_str(), r.mapped, r.frame, r.rssMb, r.cpu);
+            std::fprintf(stderr, "pair %2d %-24s mapped %6.1f ms  first frame %6.1f ms  peak RSS %5.1f MB  CPU %6.1f ms\n",
+                         i + 1, programs[k].label.c_str(), r.mapped, r.frame, r.rssMb, r.cpu);
         }
 
     auto column = [&](int k, double Result::*field) {
@@ -170,19 +175,20 @@ int main(int argc, char** argv) {
         for (const Result& r : results[k]) v.push_back(r.*field);
         return v;
     };
-    auto pairRatios = [&](double Result::*field) {
+    auto pairRatios = [&](int a, int b, double Result::*field) {
         std::vector<double> v;
-        for (int i = 0; i < pairs; ++i) v.push_back(results[0][i].*field / results[1][i].*field);
+        for (int i = 0; i < pairs; ++i) v.push_back(results[a][i].*field / results[b][i].*field);
         return v;
     };
-    const std::string n = std::to_string(pairs) + " pairs";
-    for (int k = 0; k < 2; ++k) {
-        bench::Row(names[k] + ": top-level window mapped (ms, " + n + ")", bench::Describe(bench::SpreadOf(column(k, &Result::mapped))), "", "");
-        bench::Row(names[k] + ": first frame (ms)", bench::Describe(bench::SpreadOf(column(k, &Result::frame))), "", "");
-        bench::Row(names[k] + ": peak RSS (MB)", bench::Describe(bench::SpreadOf(column(k, &Result::rssMb))), "", "");
-        bench::Row(names[k] + ": CPU time, user + system, whole run (ms)",
+    const std::string rounds = std::to_string(pairs) + (n == 2 ? " pairs" : " rounds");
+    for (int k = 0; k < n; ++k) {
+        const std::string& name = programs[k].label;
+        bench::Row(name + ": top-level window mapped (ms, " + rounds + ")", bench::Describe(bench::SpreadOf(column(k, &Result::mapped))), "", "");
+        bench::Row(name + ": first frame (ms)", bench::Describe(bench::SpreadOf(column(k, &Result::frame))), "", "");
+        bench::Row(name + ": peak RSS (MB)", bench::Describe(bench::SpreadOf(column(k, &Result::rssMb))), "", "");
+        bench::Row(name + ": CPU time, user + system, whole run (ms)",
                    bench::Describe(bench::SpreadOf(column(k, &Result::cpu))), "", "");
-        bench::Row(names[k] + ": page faults, whole run", bench::Describe(bench::SpreadOf(column(k, &Result::faults)), 0), "", "");
+        bench::Row(name + ": page faults, whole run", bench::Describe(bench::SpreadOf(column(k, &Result::faults)), 0), "", "");
     }
     struct Budget {
         const char* what;
@@ -194,18 +200,23 @@ int main(int argc, char** argv) {
                               {"peak RSS", &Result::rssMb, 1.30},
                               {"CPU time", &Result::cpu, 0},
                               {"page faults", &Result::faults, 0}};
-    // The verdict is on the median of the pairs' ratios. The two programs run in turn, so
-    // each pair meets the same moment of the machine; the shared cores fall into fast and
-    // slow spells, and the ratio of the two columns' medians jumps with the mix of spells
-    // each median lands in (runs of the same code moved by a tenth that way, by a few
-    // hundredths pair by pair). Both are shown.
-    for (const Budget& b : budgets) {
-        const double ratio = bench::SpreadOf(column(0, b.field)).median / bench::SpreadOf(column(1, b.field)).median;
-        const bench::Spread perPair = bench::SpreadOf(pairRatios(b.field));
-        bench::Row(std::string(b.what) + ", " + names[0] + " ÷ " + names[1],
-                   "per pair " + bench::Describe(perPair, 2) + "; medians " + Fmt(ratio, 2),
-                   b.limit > 0 ? "≤ " + Fmt(b.limit, 2) : "",
-                   b.limit > 0 ? bench::Verdict(perPair.median <= b.limit) : "");
-    }
+    // The verdict is on the median of the pairs' ratios. The programs run in turn, so each
+    // round meets the same moment of the machine; the shared cores fall into fast and slow
+    // spells, and the ratio of the two columns' medians jumps with the mix of spells each
+    // median lands in (runs of the same code moved by a tenth that way, by a few hundredths
+    // pair by pair). Both are shown. The budgets hold the first program to the floor.
+    auto ratioRow = [&](int a, int b, const Budget& budget, bool judged) {
+        const double ratio = bench::SpreadOf(column(a, budget.field)).median / bench::SpreadOf(column(b, budget.field)).median;
+        const bench::Spread perPair = bench::SpreadOf(pairRatios(a, b, budget.field));
+        const bool held = judged && budget.limit > 0;
+        bench::Row(std::string(budget.what) + ", " + programs[a].label + " ÷ " + programs[b].label,
+                   "per pair " + bench::Describe(perPair, held ? 2 : 3) + "; medians " + Fmt(ratio, held ? 2 : 3),
+                   held ? "≤ " + Fmt(budget.limit, 2) : "", held ? bench::Verdict(perPair.median <= budget.limit) : "");
+    };
+    for (int k = 0; k < floor; ++k)
+        for (const Budget& b : budgets) ratioRow(k, floor, b, k == 0);
+    for (int k = 1; k < floor; ++k)
+        for (const Budget& b : budgets)
+            if (b.field == &Result::frame || b.field == &Result::rssMb || b.field == &Result::cpu) ratioRow(k, 0, b, false);
     return 0;
 }

@@ -4,14 +4,18 @@
 #
 #   bash bench/run.sh
 #
-# PAIRS (first-frame pairs, default 20), RUNS (decode runs, default 60) and REPS
-# (passes over the in-process benchmarks, default 5; each figure is the median of the
-# passes) change the counts.
+# PAIRS (first-frame pairs, default 20), RUNS (decode runs, default 60), REPS (passes
+# over the in-process benchmarks, default 5; each figure is the median of the passes),
+# MOVES (drag steps seen from outside per program, default 300, in ROUNDS turns, default 6)
+# and PROMPTS (add-prompt pairs, default 20) change the counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PAIRS=${PAIRS:-20}
 RUNS=${RUNS:-60}
 REPS=${REPS:-5}
+MOVES=${MOVES:-300}
+ROUNDS=${ROUNDS:-6}
+PROMPTS=${PROMPTS:-20}
 
 echo "Building in build-bench/ ..." >&2
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_BENCH=ON -DCLASSROOM_TESTS=OFF >/dev/null
@@ -35,6 +39,14 @@ echo "The map's decode against djpeg ($RUNS runs each) ..." >&2
 echo "First frame under Xvfb ($PAIRS pairs) ..." >&2
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/first-frame" "$PAIRS" build-bench/classroom-map "$bin/bare-window" \
   >"$logs/first-frame.txt" 2>"$logs/first-frame.err"
+echo "Drag steps under Xvfb ($MOVES moves per program) ..." >&2
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/drag-step" "$MOVES" "$ROUNDS" \
+  "CLASSROOM_BENCH_COMPUTERS=10 LABEL=classroom-map/10 $bin/populated-map" \
+  "CLASSROOM_BENCH_COMPUTERS=10000 LABEL=classroom-map/10000 $bin/populated-map" \
+  "$bin/bare-drag" >"$logs/drag-step.txt" 2>"$logs/drag-step.err"
+echo "Add's first prompt under Xvfb ($PROMPTS pairs) ..." >&2
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/add-prompt" "$PROMPTS" "LABEL=classroom-map $bin/populated-map" \
+  "$bin/bare-prompt" >"$logs/add-prompt.txt" 2>"$logs/add-prompt.err"
 
 echo
 echo "Classroom Map benchmarks: $(nproc) cores, $(. /etc/os-release && echo "$PRETTY_NAME"),"\
@@ -42,6 +54,7 @@ echo "Classroom Map benchmarks: $(nproc) cores, $(. /etc/os-release && echo "$PR
 echo
 echo "| benchmark | figure | budget | verdict |"
 echo "|---|---|---|---|"
-grep -h '^| ' "$logs/in-process.txt" "$logs/decode.txt" "$logs/first-frame.txt"
+grep -h '^| ' "$logs/in-process.txt" "$logs/decode.txt" "$logs/first-frame.txt" "$logs/drag-step.txt" \
+  "$logs/add-prompt.txt"
 echo
 echo "Raw output: $logs" >&2
