@@ -50,7 +50,7 @@ p_link=$(count program "_dl_start "); b_link=$(count bare "_dl_start ")
 p_main=$(count program "main "); b_main=$(count bare "main ")
 p_app=$(count program "QApplication::QApplication("); b_app=$(count bare "QApplication::QApplication(")
 p_init=$(count program "TApplication::Initialize("); p_form=$(count program "TForm1::TForm1(")
-p_pin=$(count program "PinFontFiles("); p_carried=$(count program "LoadCarriedFonts(")
+p_pin=$(count program "PinFontFiles(")
 p_show=$(count program "QWidget::setVisible("); b_show=$(count bare "QWidget::setVisible(")
 p_paint=$(count program "THostWidget::paintEvent("); b_paint=$(count bare "(anonymous namespace)::PlainWindow::paintEvent(")
 p_decode=$(count program "(anonymous namespace)::Decode("); p_buttons=$(count program "TSpeedButton::Paint(")
@@ -61,8 +61,7 @@ echo "| phase (instructions up to the end of the first paint) | program | bare Q
 echo "|---|---|---|"
 row "before main: loading and linking the libraries" "$(m "$p_link")" "$(m "$b_link")"
 row "QApplication made" "$(m "$p_app")" "$(m "$b_app")"
-row "the program's own start: font pinning / carried font / the rest" \
-  "$(m "$p_pin") / $(m "$p_carried") / $(m $((p_init - p_app - p_pin - p_carried)))" "-"
+row "the program's own start: font pinning / the rest" "$(m "$p_pin") / $(m $((p_init - p_app - p_pin)))" "-"
 row "the main window built from its description" "$(m "$p_form")" "-"
 row "window shown (QWidget::setVisible)" "$(m "$p_show")" "$(m "$b_show")"
 row "event loop up to the first paint" "$(m $((p_run - p_show - p_paint)))" "$(m $((b_exec - b_paint)))"

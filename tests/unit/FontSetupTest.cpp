@@ -69,10 +69,9 @@ TEST(FontSetup, TheFontSystemKnowsOnlyTheProgramsOwnFaces) {
     // DejaVu faces are left out).
     std::set<std::string> families;
     for (const QString& family : QFontDatabase::families()) families.insert(family.toStdString());
-    // Qt adds its generic names to whatever it finds; the captions' font is the program's own.
-    std::set<std::string> expectedFamilies = {"Monospace",           "Sans Serif",
-                                              "Serif",               "WenQuanYi Micro Hei",
-                                              "WenQuanYi Micro Hei Mono", "Classroom Map Captions"};
+    // Qt adds its generic names to whatever it finds.
+    std::set<std::string> expectedFamilies = {"Monospace", "Sans Serif", "Serif", "WenQuanYi Micro Hei",
+                                              "WenQuanYi Micro Hei Mono"};
     if (withLatin) expectedFamilies.insert("DejaVu Sans");
     EXPECT_EQ(families, expectedFamilies);
     if (withLatin && QFile::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"))) {

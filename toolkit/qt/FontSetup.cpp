@@ -3,10 +3,7 @@
 #include <dlfcn.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QFontDatabase>
-#include <QResource>
 
 // Left to itself, fontconfig reads the system's whole configuration (some forty files)
 // and the cache of every font folder the first time the program measures a text, and it
@@ -81,17 +78,4 @@ void PinFontFiles() {
         setCurrent(config))
         return;
     destroy(config);
-}
-
-QStringList LoadCarriedFonts() {
-    QStringList families;
-    const QDir folder(QStringLiteral(":/fonts"));
-    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-        // Read in place from the program's own data: a file device would copy it first.
-        const QResource font(folder.filePath(name));
-        if (!font.isValid() || font.data() == nullptr) continue;
-        const int id = QFontDatabase::addApplicationFontFromData(font.uncompressedData());
-        if (id >= 0) families += QFontDatabase::applicationFontFamilies(id);
-    }
-    return families;
 }

@@ -2,17 +2,9 @@
 // starts, instead of letting it search the whole system for them.
 #pragma once
 
-#include <QStringList>
-
 // Call before the QApplication is made. Gives fontconfig a configuration of its own that
 // names only the folders of the program's two fonts (WenQuanYi Micro Hei for the Chinese
 // captions, DejaVu for the dialogs' Latin text) where Debian installs them. Does nothing
 // when those fonts are not there or when the user points fontconfig at a configuration
 // of their own: fontconfig then searches as usual.
 void PinFontFiles();
-
-// Call once the QApplication is made. Hands Qt the fonts the program carries in its own
-// data (under :/fonts/: a cut of the Chinese font holding the captions' glyphs) and
-// returns their families, to be named before the system's fonts: the texts the carried
-// fonts cover never open the large files, and the system's fonts fill in everything else.
-QStringList LoadCarriedFonts();

@@ -35,9 +35,9 @@ namespace {
 
 QApplication* gQtApp = nullptr;
 
-// The faces the program's texts are drawn in, first to last: the fonts the program carries
-// (set at start), then one font file with every Chinese glyph, then the Latin font.
-QStringList gFamilies = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")};
+// The faces the program's texts are drawn in, first to last: one font file with every
+// Chinese glyph, then the Latin font.
+const QStringList gFamilies = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")};
 
 // A request from outside to end the program (the desktop session ending, `kill`, Ctrl+C
 // in a terminal) closes the main window as if its close box had been clicked, so the
@@ -165,7 +165,6 @@ void Initialize() {
     gHeldMessages = nullptr;
     for (const THeldMessage& m : held)
         qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
-    gFamilies = LoadCarriedFonts() + gFamilies;
     QApplication::setQuitOnLastWindowClosed(false);
     // Ties the window to its desktop entry: Wayland's app id, and the icon and name the
     // desktop shows for the running program.
