@@ -67,8 +67,8 @@ inline int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 class DrivenProgram {
 public:
     struct Window_ {
-        double mapped = 0;     // when it was mapped (0: not yet)
-        double firstDrawn = 0; // its first damage after being mapped
+        double mapped = 0;      // when it was mapped (0: not yet)
+        double firstDrawn = 0;  // its first damage after being mapped
     };
 
     explicit DrivenProgram(Display* display) : FDisplay(display) {

@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 2; ++k) {
         Row(programs[k].label + ": click to the prompt's window mapped (ms, " + n + ")",
             Describe(SpreadOf(column(k, &Result::mapped)), 2), "", "");
-        Row(programs[k].label + ": click to the prompt first drawn (ms)", Describe(SpreadOf(column(k, &Result::drawn)), 2),
-            "", "");
+        Row(programs[k].label + ": click to the prompt first drawn (ms)",
+            Describe(SpreadOf(column(k, &Result::drawn)), 2), "", "");
     }
     std::vector<double> ratios;
     for (int i = 0; i < pairs; ++i) ratios.push_back(results[0][i].drawn / results[1][i].drawn);

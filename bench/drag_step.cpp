@@ -47,7 +47,8 @@ std::vector<double> DragRun(DrivenProgram& driven, const ProgramSpec& spec, int 
         const double sent = MonotonicSeconds();
         const double deadline = sent + 5.0;
         while (!driven.DamageCovers(frame[0] + dx, frame[1] + dy, frame[2], frame[3])) {
-            if (MonotonicSeconds() > deadline) Fail(spec.label + ": the frame was not drawn at its new place within 5 s");
+            if (MonotonicSeconds() > deadline)
+                Fail(spec.label + ": the frame was not drawn at its new place within 5 s");
             driven.Drain(5);
         }
         const double seen = MonotonicSeconds();

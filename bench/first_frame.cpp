@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
         for (int k = 0; k < n; ++k) {
             const Result r = watcher.Run(programs[k], kSettleMs);
             results[k].push_back(r);
-            std::fprintf(stderr, "pair %2d %-24s mapped %6.1f ms  first frame %6.1f ms  peak RSS %5.1f MB  CPU %6.1f ms\n",
+            std::fprintf(stderr,
+                         "pair %2d %-24s mapped %6.1f ms  first frame %6.1f ms  peak RSS %5.1f MB  CPU %6.1f ms\n",
                          i + 1, programs[k].label.c_str(), r.mapped, r.frame, r.rssMb, r.cpu);
         }
 
@@ -183,12 +184,14 @@ int main(int argc, char** argv) {
     const std::string rounds = std::to_string(pairs) + (n == 2 ? " pairs" : " rounds");
     for (int k = 0; k < n; ++k) {
         const std::string& name = programs[k].label;
-        bench::Row(name + ": top-level window mapped (ms, " + rounds + ")", bench::Describe(bench::SpreadOf(column(k, &Result::mapped))), "", "");
+        bench::Row(name + ": top-level window mapped (ms, " + rounds + ")",
+                   bench::Describe(bench::SpreadOf(column(k, &Result::mapped))), "", "");
         bench::Row(name + ": first frame (ms)", bench::Describe(bench::SpreadOf(column(k, &Result::frame))), "", "");
         bench::Row(name + ": peak RSS (MB)", bench::Describe(bench::SpreadOf(column(k, &Result::rssMb))), "", "");
         bench::Row(name + ": CPU time, user + system, whole run (ms)",
                    bench::Describe(bench::SpreadOf(column(k, &Result::cpu))), "", "");
-        bench::Row(name + ": page faults, whole run", bench::Describe(bench::SpreadOf(column(k, &Result::faults)), 0), "", "");
+        bench::Row(name + ": page faults, whole run", bench::Describe(bench::SpreadOf(column(k, &Result::faults)), 0),
+                   "", "");
     }
     struct Budget {
         const char* what;
@@ -206,7 +209,8 @@ int main(int argc, char** argv) {
     // median lands in (runs of the same code moved by a tenth that way, by a few hundredths
     // pair by pair). Both are shown. The budgets hold the first program to the floor.
     auto ratioRow = [&](int a, int b, const Budget& budget, bool judged) {
-        const double ratio = bench::SpreadOf(column(a, budget.field)).median / bench::SpreadOf(column(b, budget.field)).median;
+        const double ratio =
+            bench::SpreadOf(column(a, budget.field)).median / bench::SpreadOf(column(b, budget.field)).median;
         const bench::Spread perPair = bench::SpreadOf(pairRatios(a, b, budget.field));
         const bool held = judged && budget.limit > 0;
         bench::Row(std::string(budget.what) + ", " + programs[a].label + " ÷ " + programs[b].label,
@@ -217,6 +221,7 @@ int main(int argc, char** argv) {
         for (const Budget& b : budgets) ratioRow(k, floor, b, k == 0);
     for (int k = 1; k < floor; ++k)
         for (const Budget& b : budgets)
-            if (b.field == &Result::frame || b.field == &Result::rssMb || b.field == &Result::cpu) ratioRow(k, 0, b, false);
+            if (b.field == &Result::frame || b.field == &Result::rssMb || b.field == &Result::cpu)
+                ratioRow(k, 0, b, false);
     return 0;
 }

@@ -43,7 +43,9 @@ TImage* AddComputer(TForm1* form, int index) {
     icon->SetWidth(32);
     icon->SetHeight(32);
     icon->SetStretch(true);
-    icon->OnMouseUp = [form](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { form->Image1MouseUp(s, b, sh, x, y); };
+    icon->OnMouseUp = [form](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        form->Image1MouseUp(s, b, sh, x, y);
+    };
     icon->OnMouseDown = [form](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         form->Image1MouseDown(s, b, sh, x, y);
     };
@@ -64,8 +66,8 @@ void TellWhereThingsAre(TImage* carried) {
         const QPoint grab = host->mapToGlobal(QPoint(carried->Left() + 16, carried->Top() + 16));
         // The frame the press puts the computer in: 2 pixels round the icon, its label below.
         const QPoint frame = host->mapTo(host->window(), QPoint(carried->Left() - 2, carried->Top() - 2));
-        std::printf("grab %d %d\nframe %d %d %d %d\n", grab.x(), grab.y(), frame.x(), frame.y(),
-                    carried->Width() + 4, carried->Height() + 15);
+        std::printf("grab %d %d\nframe %d %d %d %d\n", grab.x(), grab.y(), frame.x(), frame.y(), carried->Width() + 4,
+                    carried->Height() + 15);
     }
     const TSpeedButton* add = Form1->SpeedButton1;
     const QPoint click = host->mapToGlobal(QPoint(add->Left() + add->Width() / 2, add->Top() + add->Height() / 2));
