@@ -10,7 +10,8 @@ TApplication gApplication;
 }
 TApplication* Application = &gApplication;
 
-TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFromPath(Backend::ExecutablePath(), Backend::LowerCase)) {}
+TApplication::TApplication()
+    : TComponent(nullptr), FTitle(ApplicationTitleFromPath(Backend::ExecutablePath(), Backend::LowerCase)) {}
 
 TApplication::~TApplication() {
     // The end-of-program clean-up: every form, and with it every control it owns.
@@ -114,6 +115,4 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
     }
 }
 
-void TApplication::ShowException(const Exception& E) {
-    Backend::ShowErrorBox(FTitle, ErrorDisplayText(E.Message));
-}
+void TApplication::ShowException(const Exception& E) { Backend::ShowErrorBox(FTitle, ErrorDisplayText(E.Message)); }

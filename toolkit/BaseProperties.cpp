@@ -68,13 +68,26 @@ void RegisterBaseClasses(TDescriptionRegistry& r) {
     control("Color", [](TControl& c, const Value& v) { c.SetColor(AsColor(v)); });
     control("ParentColor", [](TControl& c, const Value& v) { c.SetParentColor(AsBool(v)); });
     control("ParentFont", [](TControl& c, const Value& v) { c.SetParentFont(AsBool(v)); });
-    control("Font.Name", [](TControl& c, const Value& v) { TFont f = c.Font(); f.Name = AsText(v); c.SetFont(f); });
-    control("Font.Height", [](TControl& c, const Value& v) { TFont f = c.Font(); f.Height = AsInt(v); c.SetFont(f); });
-    control("Font.Color", [](TControl& c, const Value& v) { TFont f = c.Font(); f.Color = AsColor(v); c.SetFont(f); });
+    control("Font.Name", [](TControl& c, const Value& v) {
+        TFont f = c.Font();
+        f.Name = AsText(v);
+        c.SetFont(f);
+    });
+    control("Font.Height", [](TControl& c, const Value& v) {
+        TFont f = c.Font();
+        f.Height = AsInt(v);
+        c.SetFont(f);
+    });
+    control("Font.Color", [](TControl& c, const Value& v) {
+        TFont f = c.Font();
+        f.Color = AsColor(v);
+        c.SetFont(f);
+    });
     control("Font.Style", SetFontStyle);
     control("Cursor", [](TControl& c, const Value& v) {
-        c.SetCursor(AsEnum<TCursor>(v, {{"crDefault", TCursor::crDefault}, {"crArrow", TCursor::crArrow},
-                                        {"crHandPoint", TCursor::crHandPoint}}));
+        c.SetCursor(AsEnum<TCursor>(
+            v,
+            {{"crDefault", TCursor::crDefault}, {"crArrow", TCursor::crArrow}, {"crHandPoint", TCursor::crHandPoint}}));
     });
     control("Align", [](TControl& c, const Value& v) {
         c.SetAlign(AsEnum<TAlign>(v, {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}}));

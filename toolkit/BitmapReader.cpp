@@ -47,30 +47,24 @@ public:
     bool AtEnd() const { return pos_ == size_; }
     const std::uint8_t* Here() const { return data_ + pos_; }
 
-    void Need(std::uint64_t count) const
-    {
-        if (count > Remaining())
-            ThrowReadError();
+    void Need(std::uint64_t count) const {
+        if (count > Remaining()) ThrowReadError();
     }
-    void Skip(std::uint64_t count)
-    {
+    void Skip(std::uint64_t count) {
         Need(count);
         pos_ += static_cast<std::size_t>(count);
     }
-    std::uint8_t U8()
-    {
+    std::uint8_t U8() {
         Need(1);
         return data_[pos_++];
     }
-    std::uint16_t U16()
-    {
+    std::uint16_t U16() {
         Need(2);
         const auto value = static_cast<std::uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
         pos_ += 2;
         return value;
     }
-    std::uint32_t U32()
-    {
+    std::uint32_t U32() {
         const std::uint32_t low = U16();
         return low | static_cast<std::uint32_t>(U16()) << 16;
     }
@@ -87,14 +81,12 @@ struct Channel {
     unsigned Shift = 0;
     std::uint32_t Max = 0;  // the channel's largest value: 2^bits - 1
 
-    static Channel FromMask(std::uint32_t mask)
-    {
+    static Channel FromMask(std::uint32_t mask) {
         const auto shift = static_cast<unsigned>(std::countr_zero(mask));
         return Channel{shift, mask >> shift};
     }
     // Spreads the channel over 0..255 with rounding, so a 5-bit 31 becomes 255, not 248.
-    std::uint32_t Scaled(std::uint32_t pixel) const
-    {
+    std::uint32_t Scaled(std::uint32_t pixel) const {
         const std::uint64_t value = (pixel >> Shift) & Max;
         return static_cast<std::uint32_t>((value * 255 + Max / 2) / Max);
     }
@@ -116,8 +108,7 @@ struct BitmapInfo {
     std::int64_t Rows() const { return Height < 0 ? -Height : Height; }
 };
 
-bool IsKnownHeaderSize(std::uint32_t size)
-{
+bool IsKnownHeaderSize(std::uint32_t size) {
     switch (size) {
     case CoreHeaderSize:
     case InfoHeaderSize:
@@ -125,20 +116,16 @@ bool IsKnownHeaderSize(std::uint32_t size)
     case V3HeaderSize:
     case Os2HeaderSize:
     case V4HeaderSize:
-    case V5HeaderSize:
-        return true;
-    default:
-        return false;
+    case V5HeaderSize: return true;
+    default: return false;
     }
 }
 
 // Reads the info header of any known size and leaves the cursor just after it.
-BitmapInfo ReadInfoHeader(ByteCursor& in)
-{
+BitmapInfo ReadInfoHeader(ByteCursor& in) {
     BitmapInfo info;
     info.HeaderSize = in.U32();
-    if (!IsKnownHeaderSize(info.HeaderSize))
-        ThrowNotValid();
+    if (!IsKnownHeaderSize(info.HeaderSize)) ThrowNotValid();
     in.Need(info.HeaderSize - 4);
     const std::size_t end = in.Position() + (info.HeaderSize - 4);
     if (info.IsCore()) {
@@ -163,106 +150,78 @@ BitmapInfo ReadInfoHeader(ByteCursor& in)
     return info;
 }
 
-bool CompressionFitsBitCount(const BitmapInfo& info)
-{
+bool CompressionFitsBitCount(const BitmapInfo& info) {
     switch (info.Compression) {
-    case Rgb:
-        return true;
-    case Rle8:
-        return info.BitCount == 8;
-    case Rle4:
-        return info.BitCount == 4;
+    case Rgb: return true;
+    case Rle8: return info.BitCount == 8;
+    case Rle4: return info.BitCount == 4;
     case BitFields:
         // OS/2 2.x uses the number 3 for its Huffman compression, which is not supported.
         return info.HeaderSize != Os2HeaderSize && (info.BitCount == 16 || info.BitCount == 32);
-    default:
-        return false;
+    default: return false;
     }
 }
 
 // The OS/2 1.x header knows only 1, 4, 8 and 24 bits a pixel.
-bool BitCountSupported(const BitmapInfo& info)
-{
+bool BitCountSupported(const BitmapInfo& info) {
     switch (info.BitCount) {
     case 1:
     case 4:
     case 8:
-    case 24:
-        return true;
+    case 24: return true;
     case 16:
-    case 32:
-        return !info.IsCore();
-    default:
-        return false;
+    case 32: return !info.IsCore();
+    default: return false;
     }
 }
 
 // An indexed bitmap has at most one colour for each index. Deeper bitmaps may carry a table
 // for palette displays, which is never longer than a palette: more is a damaged header.
-std::uint32_t MaxColourTableEntries(unsigned bitCount)
-{
-    return bitCount <= 8 ? 1u << bitCount : 256u;
-}
+std::uint32_t MaxColourTableEntries(unsigned bitCount) { return bitCount <= 8 ? 1u << bitCount : 256u; }
 
-void ValidateInfoHeader(const BitmapInfo& info)
-{
+void ValidateInfoHeader(const BitmapInfo& info) {
     // The smallest height cannot be turned into a row count of the same type.
-    if (info.Width <= 0 || info.Height == 0 || info.Height == std::numeric_limits<std::int32_t>::min())
-        ThrowNotValid();
-    if (info.Planes != 1 || !BitCountSupported(info) || !CompressionFitsBitCount(info))
-        ThrowNotValid();
+    if (info.Width <= 0 || info.Height == 0 || info.Height == std::numeric_limits<std::int32_t>::min()) ThrowNotValid();
+    if (info.Planes != 1 || !BitCountSupported(info) || !CompressionFitsBitCount(info)) ThrowNotValid();
     // Compressed rows can only be stored bottom-up.
-    if (info.TopDown() && info.IsRle())
-        ThrowNotValid();
-    if (info.ColoursUsed > MaxColourTableEntries(info.BitCount))
-        ThrowNotValid();
+    if (info.TopDown() && info.IsRle()) ThrowNotValid();
+    if (info.ColoursUsed > MaxColourTableEntries(info.BitCount)) ThrowNotValid();
 }
 
-void CheckWithinLimits(const BitmapInfo& info, const BitmapLimits& limits)
-{
+void CheckWithinLimits(const BitmapInfo& info, const BitmapLimits& limits) {
     const std::int64_t maxSide = std::min(limits.MaxSide, DefaultBitmapLimits.MaxSide);
-    if (info.Width > maxSide || info.Rows() > maxSide)
-        ThrowTooLarge();
-    if (info.Width * info.Rows() > std::min(limits.MaxPixels, DefaultBitmapLimits.MaxPixels))
-        ThrowTooLarge();
+    if (info.Width > maxSide || info.Rows() > maxSide) ThrowTooLarge();
+    if (info.Width * info.Rows() > std::min(limits.MaxPixels, DefaultBitmapLimits.MaxPixels)) ThrowTooLarge();
 }
 
-bool IsContiguous(std::uint32_t mask)
-{
+bool IsContiguous(std::uint32_t mask) {
     const std::uint32_t bits = mask >> std::countr_zero(mask);
     return (bits & (bits + 1)) == 0;
 }
 
 // Each mask must be one unbroken, non-empty run of bits inside the pixel, apart from the others.
-void ValidateMasks(const std::array<std::uint32_t, 3>& masks, unsigned bitCount)
-{
+void ValidateMasks(const std::array<std::uint32_t, 3>& masks, unsigned bitCount) {
     const std::uint32_t pixelBits = bitCount == 32 ? 0xFFFFFFFFu : (1u << bitCount) - 1;
     for (std::uint32_t mask : masks) {
-        if (mask == 0 || (mask & ~pixelBits) != 0 || !IsContiguous(mask))
-            ThrowNotValid();
+        if (mask == 0 || (mask & ~pixelBits) != 0 || !IsContiguous(mask)) ThrowNotValid();
     }
-    if ((masks[0] & masks[1]) != 0 || (masks[0] & masks[2]) != 0 || (masks[1] & masks[2]) != 0)
-        ThrowNotValid();
+    if ((masks[0] & masks[1]) != 0 || (masks[0] & masks[2]) != 0 || (masks[1] & masks[2]) != 0) ThrowNotValid();
 }
 
 // The masks that describe the pixel: the file's own for BI_BITFIELDS, else the fixed layouts
 // (5-5-5 for 16 bits, 8-8-8 for 32 bits; the top bits are unused).
-std::array<Channel, 3> ReadChannels(ByteCursor& in, const BitmapInfo& info)
-{
+std::array<Channel, 3> ReadChannels(ByteCursor& in, const BitmapInfo& info) {
     std::array<std::uint32_t, 3> masks = {0x7C00u, 0x03E0u, 0x001Fu};
-    if (info.BitCount == 32)
-        masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    if (info.BitCount == 32) masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
     if (info.Compression == BitFields) {
         masks = info.Masks;
-        if (info.HeaderSize == InfoHeaderSize)
-            masks = {in.U32(), in.U32(), in.U32()};
+        if (info.HeaderSize == InfoHeaderSize) masks = {in.U32(), in.U32(), in.U32()};
         ValidateMasks(masks, info.BitCount);
     }
     return {Channel::FromMask(masks[0]), Channel::FromMask(masks[1]), Channel::FromMask(masks[2])};
 }
 
-std::uint32_t Opaque(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
-{
+std::uint32_t Opaque(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
     return Black | red << 16 | green << 8 | blue;
 }
 
@@ -270,20 +229,17 @@ std::uint32_t Opaque(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 // can read outside it.
 using Palette = std::array<std::uint32_t, 256>;
 
-Palette ReadColourTable(ByteCursor& in, const BitmapInfo& info)
-{
+Palette ReadColourTable(ByteCursor& in, const BitmapInfo& info) {
     Palette palette;
     palette.fill(Black);
     std::uint32_t count = info.ColoursUsed;
-    if (count == 0 && info.BitCount <= 8)
-        count = 1u << info.BitCount;
+    if (count == 0 && info.BitCount <= 8) count = 1u << info.BitCount;
     // Deeper bitmaps fill the table too, but never look a colour up in it.
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t blue = in.U8();
         const std::uint8_t green = in.U8();
         const std::uint8_t red = in.U8();
-        if (!info.IsCore())
-            in.Skip(1);
+        if (!info.IsCore()) in.Skip(1);
         palette[i] = Opaque(red, green, blue);
     }
     return palette;
@@ -291,51 +247,36 @@ Palette ReadColourTable(ByteCursor& in, const BitmapInfo& info)
 
 // Where the pixel data starts. An offset of 0 is taken to mean "right after the colour table",
 // as some writers leave it; any other offset must lie past the headers and inside the file.
-std::size_t PixelDataOffset(std::uint32_t offBits, std::size_t headersEnd, std::size_t tableEnd,
-                            std::size_t fileSize)
-{
-    if (offBits == 0)
-        return tableEnd;
-    if (offBits < headersEnd || offBits > fileSize)
-        ThrowNotValid();
+std::size_t PixelDataOffset(std::uint32_t offBits, std::size_t headersEnd, std::size_t tableEnd, std::size_t fileSize) {
+    if (offBits == 0) return tableEnd;
+    if (offBits < headersEnd || offBits > fileSize) ThrowNotValid();
     return offBits;
 }
 
 class PixelRowDecoder {
 public:
     PixelRowDecoder(const BitmapInfo& info, const Palette& palette, const std::array<Channel, 3>& channels)
-        : bitCount_(info.BitCount), palette_(palette), channels_(channels)
-    {
-    }
+        : bitCount_(info.BitCount), palette_(palette), channels_(channels) {}
 
-    void Decode(const std::uint8_t* row, std::uint32_t* out, std::int64_t width) const
-    {
-        for (std::int64_t x = 0; x < width; ++x)
-            out[x] = PixelAt(row, static_cast<std::size_t>(x));
+    void Decode(const std::uint8_t* row, std::uint32_t* out, std::int64_t width) const {
+        for (std::int64_t x = 0; x < width; ++x) out[x] = PixelAt(row, static_cast<std::size_t>(x));
     }
 
 private:
-    std::uint32_t PixelAt(const std::uint8_t* row, std::size_t x) const
-    {
+    std::uint32_t PixelAt(const std::uint8_t* row, std::size_t x) const {
         switch (bitCount_) {
-        case 1:
-            return palette_[(row[x / 8] >> (7 - x % 8)) & 1];
-        case 4:
-            return palette_[(row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
-        case 8:
-            return palette_[row[x]];
-        case 16:
-            return FromWord(static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8));
-        case 24:
-            return Opaque(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        case 1: return palette_[(row[x / 8] >> (7 - x % 8)) & 1];
+        case 4: return palette_[(row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
+        case 8: return palette_[row[x]];
+        case 16: return FromWord(static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8));
+        case 24: return Opaque(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
         default: {
             const std::uint8_t* p = row + 4 * x;
             return FromWord(p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
         }
         }
     }
-    std::uint32_t FromWord(std::uint32_t pixel) const
-    {
+    std::uint32_t FromWord(std::uint32_t pixel) const {
         return Opaque(channels_[0].Scaled(pixel), channels_[1].Scaled(pixel), channels_[2].Scaled(pixel));
     }
 
@@ -344,14 +285,12 @@ private:
     const std::array<Channel, 3>& channels_;
 };
 
-std::uint64_t RowStride(const BitmapInfo& info)
-{
+std::uint64_t RowStride(const BitmapInfo& info) {
     return (static_cast<std::uint64_t>(info.Width) * info.BitCount + 31) / 32 * 4;
 }
 
 // The caller has made sure that all rows are in the file.
-void DecodeUncompressed(ByteCursor& in, const BitmapInfo& info, const PixelRowDecoder& decoder, Pixels& out)
-{
+void DecodeUncompressed(ByteCursor& in, const BitmapInfo& info, const PixelRowDecoder& decoder, Pixels& out) {
     const std::int64_t rows = info.Rows();
     const std::uint64_t stride = RowStride(info);
     for (std::int64_t row = 0; row < rows; ++row) {
@@ -373,13 +312,9 @@ void DecodeUncompressed(ByteCursor& in, const BitmapInfo& info, const PixelRowDe
 class RleDecoder {
 public:
     RleDecoder(const BitmapInfo& info, const Palette& palette, Pixels& out)
-        : fourBits_(info.Compression == Rle4), width_(info.Width), rows_(info.Rows()), palette_(palette),
-          out_(out)
-    {
-    }
+        : fourBits_(info.Compression == Rle4), width_(info.Width), rows_(info.Rows()), palette_(palette), out_(out) {}
 
-    void Decode(ByteCursor& in)
-    {
+    void Decode(ByteCursor& in) {
         while (!in.AtEnd()) {
             const std::uint8_t count = in.U8();
             const std::uint8_t value = in.U8();
@@ -392,30 +327,25 @@ public:
                 x_ = 0;
                 ++row_;
                 break;
-            case 1:
-                return;
+            case 1: return;
             case 2: {
                 const std::uint8_t right = in.U8();
                 Move(right, in.U8());
                 break;
             }
-            default:
-                Absolute(in, value);
-                break;
+            default: Absolute(in, value); break;
             }
         }
     }
 
 private:
-    void Run(unsigned count, std::uint8_t value)
-    {
+    void Run(unsigned count, std::uint8_t value) {
         std::uint32_t* out = Claim(count);
         for (unsigned i = 0; i < count; ++i)
             out[i] = palette_[fourBits_ ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value];
     }
 
-    void Absolute(ByteCursor& in, unsigned count)
-    {
+    void Absolute(ByteCursor& in, unsigned count) {
         const unsigned bytes = fourBits_ ? (count + 1) / 2 : count;
         std::uint32_t* out = Claim(count);
         in.Need(bytes);
@@ -424,23 +354,18 @@ private:
             out[i] = palette_[fourBits_ ? (data[i / 2] >> (i % 2 == 0 ? 4 : 0)) & 0x0F : data[i]];
         in.Skip(bytes);
         // The pad byte is dropped when the file ends right before it.
-        if (bytes % 2 != 0 && !in.AtEnd())
-            in.Skip(1);
+        if (bytes % 2 != 0 && !in.AtEnd()) in.Skip(1);
     }
 
-    void Move(unsigned right, unsigned up)
-    {
+    void Move(unsigned right, unsigned up) {
         x_ += right;
         row_ += up;
-        if (x_ > width_ || row_ > rows_)
-            ThrowNotValid();
+        if (x_ > width_ || row_ > rows_) ThrowNotValid();
     }
 
     // The next count pixels of the current row, which must all lie inside the picture.
-    std::uint32_t* Claim(unsigned count)
-    {
-        if (row_ >= rows_ || count > width_ - x_)
-            ThrowNotValid();
+    std::uint32_t* Claim(unsigned count) {
+        if (row_ >= rows_ || count > width_ - x_) ThrowNotValid();
         const std::int64_t y = rows_ - 1 - row_;
         std::uint32_t* pixels = &out_.Argb[static_cast<std::size_t>(y * width_ + x_)];
         x_ += count;
@@ -457,8 +382,7 @@ private:
 };
 
 // The picture to decode into, within the limits already checked.
-Pixels BlackPicture(const BitmapInfo& info)
-{
+Pixels BlackPicture(const BitmapInfo& info) {
     Pixels picture;
     picture.Width = static_cast<int>(info.Width);
     picture.Height = static_cast<int>(info.Rows());
@@ -466,21 +390,15 @@ Pixels BlackPicture(const BitmapInfo& info)
     return picture;
 }
 
-} // namespace
+}  // namespace
 
-Pixels ReadBitmap(const std::uint8_t* data, std::size_t size)
-{
-    return ReadBitmap(data, size, DefaultBitmapLimits);
-}
+Pixels ReadBitmap(const std::uint8_t* data, std::size_t size) { return ReadBitmap(data, size, DefaultBitmapLimits); }
 
-Pixels ReadBitmap(const std::uint8_t* data, std::size_t size, const BitmapLimits& limits)
-{
-    if (size == 0)
-        return Pixels{};
+Pixels ReadBitmap(const std::uint8_t* data, std::size_t size, const BitmapLimits& limits) {
+    if (size == 0) return Pixels{};
     ByteCursor in(data, size);
     in.Need(FileHeaderSize);
-    if (in.U8() != 'B' || in.U8() != 'M')
-        ThrowNotValid();
+    if (in.U8() != 'B' || in.U8() != 'M') ThrowNotValid();
     in.Skip(8);  // file size (often wrong) and two reserved words
     const std::uint32_t offBits = in.U32();
 
@@ -495,8 +413,7 @@ Pixels ReadBitmap(const std::uint8_t* data, std::size_t size, const BitmapLimits
 
     // Uncompressed rows are all checked for before the picture is made, so a short file that
     // claims a large bitmap costs no memory.
-    if (!info.IsRle())
-        pixelData.Need(RowStride(info) * static_cast<std::uint64_t>(info.Rows()));
+    if (!info.IsRle()) pixelData.Need(RowStride(info) * static_cast<std::uint64_t>(info.Rows()));
 
     Pixels out = BlackPicture(info);
     if (info.IsRle())

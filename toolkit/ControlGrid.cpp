@@ -25,10 +25,14 @@ TControlGrid::Cells TControlGrid::CellsOf(const TRect& bounds) {
     Cells cells;
     if (bounds.IsEmpty()) return cells;
     // Arithmetic shifts round towards minus infinity, so negative places find their cells.
-    cells = {bounds.Left >> kCellShift, bounds.Top >> kCellShift, (bounds.Right - 1) >> kCellShift,
-             (bounds.Bottom - 1) >> kCellShift, false, false};
-    const long long count = (static_cast<long long>(cells.right) - cells.left + 1) *
-                            (static_cast<long long>(cells.bottom) - cells.top + 1);
+    cells = {bounds.Left >> kCellShift,
+             bounds.Top >> kCellShift,
+             (bounds.Right - 1) >> kCellShift,
+             (bounds.Bottom - 1) >> kCellShift,
+             false,
+             false};
+    const long long count =
+        (static_cast<long long>(cells.right) - cells.left + 1) * (static_cast<long long>(cells.bottom) - cells.top + 1);
     cells.large = count > kMaxCells;
     return cells;
 }
@@ -83,8 +87,8 @@ void TControlGrid::Remove(const TControl* c) {
 bool TControlGrid::Collect(const TRect& r, std::vector<TControl*>& out) const {
     const Cells cells = CellsOf(r);
     if (cells.none) return true;
-    const long long count = (static_cast<long long>(cells.right) - cells.left + 1) *
-                            (static_cast<long long>(cells.bottom) - cells.top + 1);
+    const long long count =
+        (static_cast<long long>(cells.right) - cells.left + 1) * (static_cast<long long>(cells.bottom) - cells.top + 1);
     if (count > static_cast<long long>(FPlaces.size())) return false;
     for (int cx = cells.left; cx <= cells.right; ++cx)
         for (int cy = cells.top; cy <= cells.bottom; ++cy) {

@@ -59,8 +59,8 @@ private:
     // change, so that working it out does not walk every child: a drag changes it at
     // every step, with any number of computers on the form.
     struct TExtent {
-        bool counted = false;      // visible
-        bool widens = false;       // counted and not aligned to the top
+        bool counted = false;       // visible
+        bool widens = false;        // counted and not aligned to the top
         int right = 0, bottom = 0;  // unscrolled right and bottom edges
         bool topAlignedDrawn = false;
     };

@@ -28,16 +28,23 @@ const std::string& AsText(const Value& v) {
 }
 
 TColor AsColor(const Value& v) {
-    static const std::map<std::string, TColor> colors = {
-        {"clScrollBar", clScrollBar}, {"clWindow", clWindow},         {"clWindowText", clWindowText},
-        {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},   {"clBtnText", clBtnText},
-        {"clBtnHighlight", clBtnHighlight}, {"cl3DDkShadow", cl3DDkShadow}, {"cl3DLight", cl3DLight},
-        {"clBlack", clBlack},         {"clWhite", clWhite}};
+    static const std::map<std::string, TColor> colors = {{"clScrollBar", clScrollBar},
+                                                         {"clWindow", clWindow},
+                                                         {"clWindowText", clWindowText},
+                                                         {"clBtnFace", clBtnFace},
+                                                         {"clBtnShadow", clBtnShadow},
+                                                         {"clBtnText", clBtnText},
+                                                         {"clBtnHighlight", clBtnHighlight},
+                                                         {"cl3DDkShadow", cl3DDkShadow},
+                                                         {"cl3DLight", cl3DLight},
+                                                         {"clBlack", clBlack},
+                                                         {"clWhite", clWhite}};
     if (v.Type == Value::Kind::Integer) return static_cast<TColor>(AsInt(v));
     return AsEnum(v, colors);
 }
 
-const std::vector<std::string>& AsSet(const Value& v, std::initializer_list<const char*> names, const std::string& expected) {
+const std::vector<std::string>& AsSet(const Value& v, std::initializer_list<const char*> names,
+                                      const std::string& expected) {
     if (v.Type != Value::Kind::Set) throw BadValue{expected};
     for (const std::string& item : v.Items) {
         bool known = false;
@@ -69,7 +76,8 @@ void TDescriptionRegistry::RegisterProperty(const std::string& className, const 
 
 void TDescriptionRegistry::RegisterIgnored(const std::string& className, const std::string& property,
                                            void (*check)(const DescriptionValue&)) {
-    RegisterProperty(className, property, [check](TComponent&, const DescriptionValue& v, const TPublished&) { check(v); });
+    RegisterProperty(className, property,
+                     [check](TComponent&, const DescriptionValue& v, const TPublished&) { check(v); });
 }
 
 TNotifyEvent TDescriptionRegistry::Handler(const DescriptionValue& v, const TPublished& published) {
@@ -208,7 +216,8 @@ private:
         }
         ApplyBody(child, cls, object);
         if (auto field = FPublished.Fields().find(object.Name); field != FPublished.Fields().end())
-            if (!field->second(child)) Fail(object.EndLine, "the form's member " + object.Name + " is not of class " + cls);
+            if (!field->second(child))
+                Fail(object.EndLine, "the form's member " + object.Name + " is not of class " + cls);
     }
 
     TForm& FForm;

@@ -71,7 +71,8 @@ const std::string& AsText(const Value& v);
 // A colour by its name (clBtnFace, clWhite, ...) or as a number.
 TColor AsColor(const Value& v);
 // A set [a, b] whose members are all among `names`; `expected` words the refusal.
-const std::vector<std::string>& AsSet(const Value& v, std::initializer_list<const char*> names, const std::string& expected);
+const std::vector<std::string>& AsSet(const Value& v, std::initializer_list<const char*> names,
+                                      const std::string& expected);
 // A picture the program carries, named by its file ('map.jpg'), with its double-size drawing.
 std::unique_ptr<TGraphic> AsPicture(const Value& v);
 
@@ -145,7 +146,7 @@ const TDescriptionRegistry& DescriptionRegistry();
 // The registrations, one in the source file of each class (called by DescriptionRegistry
 // only: an explicit call keeps each file linked in from the static toolkit library and
 // runs it before the first read, where a static registrar would be dropped or late).
-void RegisterBaseClasses(TDescriptionRegistry& r);  // TComponent, TControl, TGraphicControl, TWinControl, TForm
+void RegisterBaseClasses(TDescriptionRegistry& r);      // TComponent, TControl, TGraphicControl, TWinControl, TForm
 void RegisterIgnoredSettings(TDescriptionRegistry& r);  // stated by descriptions, acted on by no class
 void RegisterImage(TDescriptionRegistry& r);
 void RegisterLabel(TDescriptionRegistry& r);

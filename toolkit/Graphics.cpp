@@ -6,9 +6,7 @@
 #include "Exceptions.h"
 #include "SysUtils.h"
 
-void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) {
-    FImage = ReadBitmap(bytes.data(), bytes.size());
-}
+void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) { FImage = ReadBitmap(bytes.data(), bytes.size()); }
 
 namespace {
 

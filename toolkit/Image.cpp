@@ -26,6 +26,7 @@ void TImage::Paint(TCanvas& Canvas) {
 void RegisterImage(TDescriptionRegistry& r) {
     using namespace DescriptionValues;
     r.RegisterClass<TImage>("TImage", "TGraphicControl");
-    r.RegisterProperty<TImage>("TImage", "Picture", [](TImage& i, const Value& v) { i.Picture()->Assign(AsPicture(v)); });
+    r.RegisterProperty<TImage>("TImage", "Picture",
+                               [](TImage& i, const Value& v) { i.Picture()->Assign(AsPicture(v)); });
     r.RegisterProperty<TImage>("TImage", "Stretch", [](TImage& i, const Value& v) { i.SetStretch(AsBool(v)); });
 }

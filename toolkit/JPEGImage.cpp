@@ -122,8 +122,14 @@ void TJPEGImage::ReadSize() const {
     FHeight = header.Height;
 }
 
-int TJPEGImage::Width() const { ReadSize(); return FWidth; }
-int TJPEGImage::Height() const { ReadSize(); return FHeight; }
+int TJPEGImage::Width() const {
+    ReadSize();
+    return FWidth;
+}
+int TJPEGImage::Height() const {
+    ReadSize();
+    return FHeight;
+}
 
 const Pixels& TJPEGImage::Image() {
     if (FDecoded || FData.empty()) return FImage;

@@ -35,8 +35,20 @@ void RegisterPanel(TDescriptionRegistry& r) {
     static const std::map<std::string, TBevelCut> bevels = {
         {"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered}, {"bvRaised", TBevelCut::bvRaised}};
     r.RegisterClass<TPanel>("TPanel", "TWinControl");
-    r.RegisterProperty<TPanel>("TPanel", "BevelInner", [](TPanel& p, const Value& v) { p.BevelInner = AsEnum(v, bevels); p.Invalidate(); });
-    r.RegisterProperty<TPanel>("TPanel", "BevelOuter", [](TPanel& p, const Value& v) { p.BevelOuter = AsEnum(v, bevels); p.Invalidate(); });
-    r.RegisterProperty<TPanel>("TPanel", "BevelWidth", [](TPanel& p, const Value& v) { p.BevelWidth = AsInt(v); p.Invalidate(); });
-    r.RegisterProperty<TPanel>("TPanel", "BorderWidth", [](TPanel& p, const Value& v) { p.BorderWidth = AsInt(v); p.Invalidate(); });
+    r.RegisterProperty<TPanel>("TPanel", "BevelInner", [](TPanel& p, const Value& v) {
+        p.BevelInner = AsEnum(v, bevels);
+        p.Invalidate();
+    });
+    r.RegisterProperty<TPanel>("TPanel", "BevelOuter", [](TPanel& p, const Value& v) {
+        p.BevelOuter = AsEnum(v, bevels);
+        p.Invalidate();
+    });
+    r.RegisterProperty<TPanel>("TPanel", "BevelWidth", [](TPanel& p, const Value& v) {
+        p.BevelWidth = AsInt(v);
+        p.Invalidate();
+    });
+    r.RegisterProperty<TPanel>("TPanel", "BorderWidth", [](TPanel& p, const Value& v) {
+        p.BorderWidth = AsInt(v);
+        p.Invalidate();
+    });
 }

@@ -86,7 +86,10 @@ void TSpeedButton::Paint(TCanvas& Canvas) {
 void RegisterSpeedButton(TDescriptionRegistry& r) {
     using namespace DescriptionValues;
     r.RegisterClass<TSpeedButton>("TSpeedButton", "TGraphicControl");
-    r.RegisterProperty<TSpeedButton>("TSpeedButton", "Glyph", [](TSpeedButton& b, const Value& v) { b.Glyph()->Assign(AsPicture(v)); });
-    r.RegisterProperty<TSpeedButton>("TSpeedButton", "Spacing", [](TSpeedButton& b, const Value& v) { b.Spacing = AsInt(v); });
-    r.RegisterProperty<TSpeedButton>("TSpeedButton", "Flat", [](TSpeedButton& b, const Value& v) { b.Flat = AsBool(v); });
+    r.RegisterProperty<TSpeedButton>("TSpeedButton", "Glyph",
+                                     [](TSpeedButton& b, const Value& v) { b.Glyph()->Assign(AsPicture(v)); });
+    r.RegisterProperty<TSpeedButton>("TSpeedButton", "Spacing",
+                                     [](TSpeedButton& b, const Value& v) { b.Spacing = AsInt(v); });
+    r.RegisterProperty<TSpeedButton>("TSpeedButton", "Flat",
+                                     [](TSpeedButton& b, const Value& v) { b.Flat = AsBool(v); });
 }

@@ -40,7 +40,8 @@ void TToolBar::PaintWindow(TCanvas& Canvas) {
 void RegisterToolBar(TDescriptionRegistry& r) {
     using namespace DescriptionValues;
     r.RegisterClass<TToolBar>("TToolBar", "TWinControl");
-    r.RegisterProperty<TToolBar>("TToolBar", "ButtonHeight", [](TToolBar& t, const Value& v) { t.SetButtonHeight(AsInt(v)); });
+    r.RegisterProperty<TToolBar>("TToolBar", "ButtonHeight",
+                                 [](TToolBar& t, const Value& v) { t.SetButtonHeight(AsInt(v)); });
     r.RegisterProperty<TToolBar>("TToolBar", "EdgeBorders", [](TToolBar& t, const Value& v) {
         t.EdgeTop = !AsSet(v, {"ebTop"}, "a set of edges ([ebTop] or [])").empty();
     });

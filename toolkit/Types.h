@@ -107,8 +107,14 @@ public:
         for (auto m : members) Bits |= 1u << m;
     }
     bool Contains(TShiftMember m) const { return (Bits >> m) & 1u; }
-    TShiftState& operator<<(TShiftMember m) { Bits |= 1u << m; return *this; }
-    TShiftState& operator>>(TShiftMember m) { Bits &= ~(1u << m); return *this; }
+    TShiftState& operator<<(TShiftMember m) {
+        Bits |= 1u << m;
+        return *this;
+    }
+    TShiftState& operator>>(TShiftMember m) {
+        Bits &= ~(1u << m);
+        return *this;
+    }
     unsigned ToInt() const { return Bits; }
     friend bool operator==(const TShiftState&, const TShiftState&) = default;
 

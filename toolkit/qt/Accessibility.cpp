@@ -81,13 +81,16 @@ public:
             if (this->child(i) == child) return i;
         return -1;
     }
-    QAccessibleInterface* childAt(int x, int y) const override { return Windowed() ? ChildAt(*Windowed(), x, y) : nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return Windowed() ? ChildAt(*Windowed(), x, y) : nullptr;
+    }
 
     // A control is named by its caption, else by its component name (a computer's icon by
     // the computer's name). Drawn controls tell where they stand in the window.
     QString text(QAccessible::Text t) const override {
         if (!FControl) return {};
-        if (t == QAccessible::Name) return ToQString(FControl->Caption().empty() ? FControl->Name() : FControl->Caption());
+        if (t == QAccessible::Name)
+            return ToQString(FControl->Caption().empty() ? FControl->Name() : FControl->Caption());
         if (t == QAccessible::Description && !FControl->IsWindowed() && !IsButton()) {
             const TPoint at = FControl->OriginInForm();
             return QStringLiteral("x %1, y %2").arg(at.X).arg(at.Y);
@@ -120,7 +123,8 @@ public:
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
-        return t == QAccessible::ActionInterface && IsButton() ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return t == QAccessible::ActionInterface && IsButton() ? static_cast<QAccessibleActionInterface*>(this)
+                                                               : nullptr;
     }
 
     // A button's press: a click, made once the screen reader's request has been answered,
@@ -137,7 +141,9 @@ public:
 
 private:
     bool IsButton() const { return FControl && FControl->Role() == TControlRole::Button; }
-    TWinControl* Windowed() const { return FControl && FControl->IsWindowed() ? static_cast<TWinControl*>(FControl) : nullptr; }
+    TWinControl* Windowed() const {
+        return FControl && FControl->IsWindowed() ? static_cast<TWinControl*>(FControl) : nullptr;
+    }
 
     TControl* FControl;
 };
@@ -152,7 +158,8 @@ void ForgetAll() {
 
 QAccessibleInterface* InterfaceOf(TControl* c) {
     if (!c) return nullptr;
-    if (auto* form = dynamic_cast<TForm*>(c)) return QAccessible::queryAccessibleInterface(dynamic_cast<QWidget*>(form->Host()));
+    if (auto* form = dynamic_cast<TForm*>(c))
+        return QAccessible::queryAccessibleInterface(dynamic_cast<QWidget*>(form->Host()));
     if (auto it = gIds.find(c); it != gIds.end()) return QAccessible::accessibleInterface(it->second);
     auto* iface = new TControlAccessible(c);
     const QAccessible::Id id = QAccessible::registerAccessibleInterface(iface);
@@ -175,7 +182,8 @@ void Notify(QAccessibleInterface* iface, QAccessible::Event event) {
 
 }  // namespace
 
-THostAccessible::THostAccessible(QWidget* host, TForm& form) : QAccessibleWidget(host, QAccessible::Window), FForm(form) {}
+THostAccessible::THostAccessible(QWidget* host, TForm& form)
+    : QAccessibleWidget(host, QAccessible::Window), FForm(form) {}
 
 QString THostAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Name)
@@ -231,7 +239,9 @@ void ControlChanged(TControl& control, TControlChange change) {
     QAccessibleInterface* iface = InterfaceOf(&control);
     switch (change) {
     case TControlChange::Parent: Notify(iface, QAccessible::ObjectCreated); break;
-    case TControlChange::Visible: Notify(iface, control.Visible() ? QAccessible::ObjectShow : QAccessible::ObjectHide); break;
+    case TControlChange::Visible:
+        Notify(iface, control.Visible() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        break;
     case TControlChange::Bounds:
         Notify(iface, QAccessible::LocationChanged);
         Notify(iface, QAccessible::DescriptionChanged);

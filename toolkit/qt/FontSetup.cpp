@@ -33,8 +33,9 @@ QByteArray Configuration(bool withLatin) {
     QByteArray faces;
     if (withLatin) {
         folders += QByteArray("<dir>") + kLatinFolder + "</dir>";
-        faces = QByteArray("<selectfont><rejectfont><glob>") + kLatinFolder + "/*</glob></rejectfont><acceptfont><glob>" +
-                kLatinFile + "</glob><glob>" + kLatinBoldFile + "</glob></acceptfont></selectfont>";
+        faces = QByteArray("<selectfont><rejectfont><glob>") + kLatinFolder +
+                "/*</glob></rejectfont><acceptfont><glob>" + kLatinFile + "</glob><glob>" + kLatinBoldFile +
+                "</glob></acceptfont></selectfont>";
     }
     auto alias = [](const char* generic) {
         return QByteArray("<alias><family>") + generic +

@@ -1,12 +1,12 @@
 #include "HostWindow.h"
 
+#include <xcb/xcb.h>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <xcb/xcb.h>
 
 #include "Application.h"
 #include "Form.h"
@@ -22,9 +22,7 @@ THostWidget::THostWidget(TForm& form) : FForm(form) {
     setWindowIconText(QApplication::applicationName());
     FHorz.hide();
     FVert.hide();
-    auto scrolled = [this](int) {
-        Application->Protect([&] { FForm.ScrollTo(FHorz.value(), FVert.value()); });
-    };
+    auto scrolled = [this](int) { Application->Protect([&] { FForm.ScrollTo(FHorz.value(), FVert.value()); }); };
     QObject::connect(&FHorz, &QScrollBar::valueChanged, this, scrolled);
     QObject::connect(&FVert, &QScrollBar::valueChanged, this, scrolled);
 }
@@ -122,9 +120,7 @@ QRect THostWidget::Corner() const {
 
 void THostWidget::Invalidate(const TRect& r) { update(ToQRect(r)); }
 
-bool AsksForPointerGrab(const QString& platform) {
-    return !platform.startsWith(QLatin1String("wayland"));
-}
+bool AsksForPointerGrab(const QString& platform) { return !platform.startsWith(QLatin1String("wayland")); }
 
 void THostWidget::GrabMouse(bool grab) {
     FWantGrab = grab;

@@ -22,8 +22,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void SetVisible(bool visible) override;
     TSize ViewportSize() const override;
-    void SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage,
-                       int vPos) override;
+    void SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage, int vPos) override;
     void Invalidate(const TRect& clientRect) override;
     void GrabMouse(bool grab) override;
     void SetCursorShape(TCursor cursor) override;

@@ -22,12 +22,12 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "Accessibility.h"
 #include "Application.h"
+#include "ErrorDisplay.h"
 #include "Exceptions.h"
 #include "FontSetup.h"
 #include "Form.h"
-#include "Accessibility.h"
-#include "ErrorDisplay.h"
 #include "HostWindow.h"
 #include "QtSupport.h"
 
@@ -126,10 +126,15 @@ std::string NoDisplayMessage(const std::function<const char*(const char*)>& envi
     // Without a platform named, Qt tries Wayland first in a Wayland session, then X11.
     const bool waylandSession = !wayland.empty() || variable("XDG_SESSION_TYPE") == "wayland";
     const bool triesWayland = platform.empty() ? waylandSession : platform.rfind("wayland", 0) == 0;
-    const bool triesX11 = platform.empty() ? !x11.empty() || !waylandSession : platform.find("xcb") != std::string::npos;
-    const std::string waylandName = "the Wayland display '" + (wayland.empty() ? std::string("wayland-0") : wayland) + "'";
-    const std::string x11Name = x11.empty() ? std::string("a display: DISPLAY is not set") : "the display '" + x11 + "'";
-    if (triesWayland && triesX11) return "cannot connect to " + waylandName + " nor to " + (x11.empty() ? "an X display" : "the X display '" + x11 + "'");
+    const bool triesX11 =
+        platform.empty() ? !x11.empty() || !waylandSession : platform.find("xcb") != std::string::npos;
+    const std::string waylandName =
+        "the Wayland display '" + (wayland.empty() ? std::string("wayland-0") : wayland) + "'";
+    const std::string x11Name =
+        x11.empty() ? std::string("a display: DISPLAY is not set") : "the display '" + x11 + "'";
+    if (triesWayland && triesX11)
+        return "cannot connect to " + waylandName + " nor to " +
+               (x11.empty() ? "an X display" : "the X display '" + x11 + "'");
     if (triesWayland) return "cannot connect to " + waylandName;
     if (triesX11) return "cannot connect to " + x11Name;
     return "cannot start the window system '" + platform + "'";
@@ -172,13 +177,9 @@ void Initialize() {
     InstallAccessibility();
 }
 
-std::unique_ptr<THostWindow> CreateHostWindow(TForm& form) {
-    return std::make_unique<THostWidget>(form);
-}
+std::unique_ptr<THostWindow> CreateHostWindow(TForm& form) { return std::make_unique<THostWidget>(form); }
 
-int ScrollBarThickness() {
-    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-}
+int ScrollBarThickness() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
 void RunLoop() {
     // Only a program that runs its loop can be asked to end; the in-process tests,
@@ -191,9 +192,7 @@ void QuitLoop() {
     if (gQtApp) QApplication::quit();
 }
 
-void ProcessEvents() {
-    QApplication::processEvents(QEventLoop::AllEvents);
-}
+void ProcessEvents() { QApplication::processEvents(QEventLoop::AllEvents); }
 
 void Post(std::function<void()> task) {
     QMetaObject::invokeMethod(
@@ -299,8 +298,6 @@ void SetApplicationIcon(const Pixels& icon) {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(WrapPixels(icon).copy())));
 }
 
-void SetApplicationName(const std::string& name) {
-    QApplication::setApplicationName(ToQString(name));
-}
+void SetApplicationName(const std::string& name) { QApplication::setApplicationName(ToQString(name)); }
 
 }  // namespace Backend

@@ -8,8 +8,8 @@ TQtCanvas::TQtCanvas(QPainter& painter, const TRect& clip) : FPainter(painter) {
 }
 
 void TQtCanvas::Apply() {
-    FPainter.setClipRect(QRect(FState.clip.Left + FState.dx, FState.clip.Top + FState.dy, FState.clip.Width(),
-                               FState.clip.Height()));
+    FPainter.setClipRect(
+        QRect(FState.clip.Left + FState.dx, FState.clip.Top + FState.dy, FState.clip.Width(), FState.clip.Height()));
 }
 
 void TQtCanvas::FillRect(const TRect& r, TColor color) {
