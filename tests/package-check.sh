@@ -40,7 +40,7 @@ copy_sources() {
 
 build() {  # folder, extra DEB_BUILD_OPTIONS
   copy_sources "$1"
-  (cd "$1" && DEB_BUILD_OPTIONS="$2" dpkg-buildpackage -us -uc -b >"$1.log" 2>&1) ||
+  (cd "$1" && DEB_BUILD_OPTIONS="parallel=$(nproc) $2" dpkg-buildpackage -us -uc -b >"$1.log" 2>&1) ||
     { tail -40 "$1.log"; fail "the package did not build in $1 (DEB_BUILD_OPTIONS=$2)"; }
 }
 
