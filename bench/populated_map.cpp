@@ -17,7 +17,7 @@
 #include <string>
 
 #include "Application.h"
-#include "FileStream.h"
+#include "DriveFiles.h"
 #include "Label.h"
 #include "SysUtils.h"
 #include "Unit1.h"
