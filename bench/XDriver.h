@@ -36,27 +36,27 @@ namespace bench {
     std::exit(2);
 }
 
-struct ProgramSpec {
+struct ProgramToRun {
     std::string label;
     std::string path;
     std::vector<std::string> environment;  // NAME=VALUE, added to ours
 };
 
-inline ProgramSpec ParseProgram(const std::string& text) {
-    ProgramSpec spec;
+inline ProgramToRun ParseProgram(const std::string& text) {
+    ProgramToRun program;
     std::istringstream words(text);
     std::string word;
     while (words >> word) {
         if (word.rfind("LABEL=", 0) == 0)
-            spec.label = word.substr(6);
-        else if (word.find('=') != std::string::npos && spec.path.empty())
-            spec.environment.push_back(word);
+            program.label = word.substr(6);
+        else if (word.find('=') != std::string::npos && program.path.empty())
+            program.environment.push_back(word);
         else
-            spec.path = word;
+            program.path = word;
     }
-    if (spec.path.empty()) Fail("no program in \"" + text + "\"");
-    if (spec.label.empty()) spec.label = spec.path.substr(spec.path.find_last_of('/') + 1);
-    return spec;
+    if (program.path.empty()) Fail("no program in \"" + text + "\"");
+    if (program.label.empty()) program.label = program.path.substr(program.path.find_last_of('/') + 1);
+    return program;
 }
 
 // Windows die with their program while we still watch them; the errors that brings (a
@@ -89,7 +89,7 @@ public:
 
     // Starts the program and waits for its first top-level window to be mapped and drawn
     // in, and for the lines it promised (`keys`), then lets it settle for `settleMs`.
-    void Start(const ProgramSpec& spec, const std::vector<std::string>& keys, int settleMs) {
+    void Start(const ProgramToRun& program, const std::vector<std::string>& keys, int settleMs) {
         Drain(0);
         FWindows.clear();
         FMain = 0;
@@ -103,11 +103,11 @@ public:
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        for (const std::string& e : spec.environment) env.push_back(e);
+        for (const std::string& e : program.environment) env.push_back(e);
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string path = spec.path;
+        std::string path = program.path;
         char* argv[] = {path.data(), nullptr};
         if (posix_spawn(&FPid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) Fail("cannot start " + path);
         posix_spawn_file_actions_destroy(&actions);
@@ -122,7 +122,7 @@ public:
             return true;
         };
         while (!ready()) {
-            if (MonotonicSeconds() > deadline) Fail(spec.label + " did not show its window and say where things are");
+            if (MonotonicSeconds() > deadline) Fail(program.label + " did not show its window and say where things are");
             Drain(20);
         }
         const double settleEnd = MonotonicSeconds() + settleMs / 1e3;

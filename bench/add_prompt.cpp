@@ -17,11 +17,11 @@ struct Result {
     double drawn = 0;   // ms from the click to its first drawing
 };
 
-Result PromptRun(DrivenProgram& driven, const ProgramSpec& spec) {
-    driven.Start(spec, {"click"}, 300);
+Result PromptRun(DrivenProgram& driven, const ProgramToRun& program) {
+    driven.Start(program, {"click"}, 300);
     Display* x = driven.X();
     const std::vector<int> click = driven.Line("click");
-    if (click.size() != 2) Fail(spec.label + " said where to click in a form not understood");
+    if (click.size() != 2) Fail(program.label + " said where to click in a form not understood");
     XTestFakeMotionEvent(x, -1, click[0], click[1], CurrentTime);
     XSync(x, False);
     driven.Drain(20);
@@ -37,7 +37,7 @@ Result PromptRun(DrivenProgram& driven, const ProgramSpec& spec) {
                 driven.Stop();
                 return r;
             }
-        if (MonotonicSeconds() > deadline) Fail(spec.label + ": no prompt within 10 s of the click");
+        if (MonotonicSeconds() > deadline) Fail(program.label + ": no prompt within 10 s of the click");
         driven.Drain(5);
     }
 }
@@ -50,12 +50,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int pairs = std::max(1, std::atoi(argv[1]));
-    const ProgramSpec programs[2] = {ParseProgram(argv[2]), ParseProgram(argv[3])};
+    const ProgramToRun programs[2] = {ParseProgram(argv[2]), ParseProgram(argv[3])};
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) Fail("add-prompt: cannot open the display");
     DrivenProgram driven(display);
-    for (const ProgramSpec& p : programs) PromptRun(driven, p);  // warm the file cache
+    for (const ProgramToRun& p : programs) PromptRun(driven, p);  // warm the file cache
     std::vector<Result> results[2];
     for (int i = 0; i < pairs; ++i)
         for (int k = 0; k < 2; ++k) {

@@ -23,12 +23,12 @@ constexpr int kWarmUpMoves = 10;
 constexpr int kStepX = 6, kStepY = 4;
 
 // Runs `moves` counted moves in a fresh start of the program; returns each one's ms.
-std::vector<double> DragRun(DrivenProgram& driven, const ProgramSpec& spec, int moves) {
-    driven.Start(spec, {"grab", "frame"}, 300);
+std::vector<double> DragRun(DrivenProgram& driven, const ProgramToRun& program, int moves) {
+    driven.Start(program, {"grab", "frame"}, 300);
     Display* x = driven.X();
     const std::vector<int> grab = driven.Line("grab");
     const std::vector<int> frame = driven.Line("frame");
-    if (grab.size() != 2 || frame.size() != 4) Fail(spec.label + " said where things are in a form not understood");
+    if (grab.size() != 2 || frame.size() != 4) Fail(program.label + " said where things are in a form not understood");
 
     XTestFakeMotionEvent(x, -1, grab[0], grab[1], CurrentTime);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
@@ -48,7 +48,7 @@ std::vector<double> DragRun(DrivenProgram& driven, const ProgramSpec& spec, int 
         const double deadline = sent + 5.0;
         while (!driven.DamageCovers(frame[0] + dx, frame[1] + dy, frame[2], frame[3])) {
             if (MonotonicSeconds() > deadline)
-                Fail(spec.label + ": the frame was not drawn at its new place within 5 s");
+                Fail(program.label + ": the frame was not drawn at its new place within 5 s");
             driven.Drain(5);
         }
         const double seen = MonotonicSeconds();
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     }
     const int moves = std::max(1, std::atoi(argv[first]));
     const int rounds = std::max(1, std::atoi(argv[first + 1]));
-    std::vector<ProgramSpec> programs;
+    std::vector<ProgramToRun> programs;
     for (int i = first + 2; i < argc; ++i) programs.push_back(ParseProgram(argv[i]));
     const std::size_t n = programs.size();
 

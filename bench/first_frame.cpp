@@ -60,7 +60,7 @@ public:
     }
     ~Watcher() { XCloseDisplay(FDisplay); }
 
-    Result Run(const bench::ProgramSpec& program, int settleMs) {
+    Result Run(const bench::ProgramToRun& program, int settleMs) {
         Drain(0);
         FDamages.clear();
         FMapped = 0;
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int pairs = std::max(1, std::atoi(argv[1]));
-    std::vector<bench::ProgramSpec> programs;
+    std::vector<bench::ProgramToRun> programs;
     for (int i = 2; i < argc; ++i) programs.push_back(bench::ParseProgram(argv[i]));
     const int n = static_cast<int>(programs.size());
     const int floor = n - 1;
