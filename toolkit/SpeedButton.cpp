@@ -9,7 +9,18 @@
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
     FWidth = 23;
     FHeight = 22;
-    FGlyph.OnChange = [this] { Invalidate(); };
+    FGlyph.OnChange = [this] {
+        FKeyedFrom = nullptr;
+        Invalidate();
+    };
+}
+
+const Pixels& TSpeedButton::KeyedGlyph(const Pixels& drawn) {
+    if (&drawn != FKeyedFrom) {
+        FKeyed = WithTransparentKey(drawn);
+        FKeyedFrom = &drawn;
+    }
+    return FKeyed;
 }
 
 void TSpeedButton::SetPointerOver(bool over) {
@@ -71,9 +82,7 @@ void TSpeedButton::Paint(TCanvas& Canvas) {
     const int shift = pressed ? 1 : 0;
     const int top = (FHeight - blockHeight) / 2 + shift;
     if (!FGlyph.Empty()) {
-        // Keyed where it is drawn: a glyph is a few thousand pixels, and its double is
-        // read only when first drawn at 200 %.
-        const Pixels glyph = WithTransparentKey(ImageFor(*FGlyph.Graphic(), Canvas));
+        const Pixels& glyph = KeyedGlyph(ImageFor(*FGlyph.Graphic(), Canvas));
         Canvas.Draw(glyph, RectOf((FWidth - glyphWidth) / 2 + shift, top, glyphWidth, glyphHeight));
     }
     if (!FCaption.empty()) {

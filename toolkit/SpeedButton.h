@@ -26,8 +26,13 @@ public:
 
 private:
     void SetPointerOver(bool over);
+    const Pixels& KeyedGlyph(const Pixels& drawn);
 
     TPicture FGlyph;
+    // The glyph as drawn, its transparent colour keyed out once, and the picture it was made
+    // from: the small glyph, or its double on a screen at 200 %.
+    Pixels FKeyed;
+    const Pixels* FKeyedFrom = nullptr;
     bool FPressing = false;
     bool FPointerOver = false;
 };
