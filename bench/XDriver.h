@@ -122,7 +122,8 @@ public:
             return true;
         };
         while (!ready()) {
-            if (MonotonicSeconds() > deadline) Fail(program.label + " did not show its window and say where things are");
+            if (MonotonicSeconds() > deadline)
+                Fail(program.label + " did not show its window and say where things are");
             Drain(20);
         }
         const double settleEnd = MonotonicSeconds() + settleMs / 1e3;
