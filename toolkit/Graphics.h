@@ -19,6 +19,21 @@ struct TFont {
     friend bool operator==(const TFont&, const TFont&) = default;
 };
 
+// A line of text a control draws at every paint, kept laid out between paints: laying
+// out text (choosing fonts, shaping) costs far more than drawing it, and a computer's
+// label is drawn again at every step of a drag. The control owns it; the canvas fills it
+// at the first draw and lays the line out again only when the text or the font has
+// changed since.
+class TTextLine {
+public:
+    // What a backend keeps of the line it laid out.
+    class Layout {
+    public:
+        virtual ~Layout() = default;
+    };
+    std::unique_ptr<Layout> kept;
+};
+
 // What a control paints on. The backend implements it; the core only calls it.
 // Coordinates are in the current control's own pixels (the origin moves as painting
 // descends into children) and everything is clipped to the current clip rectangle.
@@ -29,7 +44,9 @@ public:
     virtual void FillRect(const TRect& r, TColor color) = 0;
     // Draws the picture into dest, scaled when dest differs from the picture's size.
     virtual void Draw(const Pixels& picture, const TRect& dest) = 0;
-    virtual void TextOut(int x, int y, const std::string& text, const TFont& font) = 0;
+    // One line of text, its top left at (x, y), as it stands: never interpreted as markup,
+    // line breaks shown as spaces. `line` is the control's kept layout of it.
+    virtual void TextOut(int x, int y, const std::string& text, const TFont& font, TTextLine& line) = 0;
 
     virtual void Save() = 0;
     virtual void Restore() = 0;

@@ -27,7 +27,7 @@ void TLabel::AdjustBounds() {
 
 void TLabel::Paint(TCanvas& Canvas) {
     if (!FTransparent) Canvas.FillRect(ClientRect(), Color());
-    if (!FCaption.empty()) Canvas.TextOut(0, 0, FCaption, Font());
+    if (!FCaption.empty()) Canvas.TextOut(0, 0, FCaption, Font(), FLine);
 }
 
 void RegisterLabel(TDescriptionRegistry& r) {

@@ -23,6 +23,7 @@ protected:
 private:
     void AdjustBounds();
 
+    TTextLine FLine;
     bool FAutoSize = true;
     bool FTransparent = false;
 };

@@ -88,7 +88,7 @@ void TSpeedButton::Paint(TCanvas& Canvas) {
     if (!FCaption.empty()) {
         TFont font = Font();
         font.Color = FEnabled ? clBtnText : clBtnShadow;
-        Canvas.TextOut((FWidth - text.cx) / 2 + shift, top + glyphHeight + gap, FCaption, font);
+        Canvas.TextOut((FWidth - text.cx) / 2 + shift, top + glyphHeight + gap, FCaption, font, FCaptionLine);
     }
 }
 

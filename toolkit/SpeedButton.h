@@ -29,6 +29,7 @@ private:
     const Pixels& KeyedGlyph(const Pixels& drawn);
 
     TPicture FGlyph;
+    TTextLine FCaptionLine;
     // The glyph as drawn, its transparent colour keyed out once, and the picture it was made
     // from: the small glyph, or its double on a screen at 200 %.
     Pixels FKeyed;

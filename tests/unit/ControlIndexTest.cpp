@@ -34,7 +34,7 @@ public:
     explicit ClipCanvas(const TRect& clip) : FClip(clip) {}
     void FillRect(const TRect&, TColor) override {}
     void Draw(const Pixels&, const TRect&) override {}
-    void TextOut(int, int, const std::string&, const TFont&) override {}
+    void TextOut(int, int, const std::string&, const TFont&, TTextLine&) override {}
     void Save() override { FStack.push_back(FClip); }
     void Restore() override {
         FClip = FStack.back();

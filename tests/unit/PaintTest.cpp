@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -273,6 +274,74 @@ TEST_F(Painting, ALabelTakesTheSizeOfItsCaption) {
     label->SetBounds(7, 9, 50, 20);
     label->SetCaption("A much longer caption than before");
     EXPECT_EQ(label->BoundsRect(), RectOf(7, 9, 50, 20)) << "without AutoSize the size stays";
+}
+
+// A label keeps its caption laid out between paints. Whatever changed since its last paint,
+// it must show exactly what a label made afresh with the same settings shows.
+struct LabelChange {
+    std::string name;
+    std::function<void(TLabel&)> change;
+    friend void PrintTo(const LabelChange& c, std::ostream* os) { *os << c.name; }
+};
+
+class LabelRepaint : public Painting, public testing::WithParamInterface<LabelChange> {
+protected:
+    static TLabel* MakeLabel(TForm& form) {
+        auto* label = new TLabel(&form);
+        label->SetParent(&form);
+        label->SetBounds(4, 6, 0, 0);
+        label->SetCaption("PC1");
+        return label;
+    }
+};
+
+TEST_P(LabelRepaint, ShowsWhatAFreshLabelShows) {
+    TLabel* kept = MakeLabel(*form);
+    const QImage first = PaintForm(*form, 160, 60);  // lays the caption out
+    GetParam().change(*kept);
+    const QImage repainted = PaintForm(*form, 160, 60);
+
+    TForm fresh(nullptr);
+    fresh.SetBounds(0, 0, 300, 200);
+    fresh.SetColor(kFormColor);
+    TLabel* made = MakeLabel(fresh);
+    GetParam().change(*made);
+    const QImage expected = PaintForm(fresh, 160, 60);
+
+    EXPECT_EQ(repainted, expected);
+    EXPECT_NE(CountColor(expected, made->BoundsRect(), Rgb(made->Color())), made->Width() * made->Height())
+        << "no text was drawn";
+    if (GetParam().name != "Unchanged") {
+        EXPECT_NE(repainted, first) << "the change shows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LabelRepaint, testing::Values(
+    LabelChange{"Unchanged", [](TLabel&) {}},
+    LabelChange{"Caption", [](TLabel& l) { l.SetCaption("PC2"); }},
+    LabelChange{"CaptionOfTheSameWidth", [](TLabel& l) { l.SetCaption("PC7"); }},
+    LabelChange{"FontHeight", [](TLabel& l) { TFont f = l.Font(); f.Height = -20; l.SetFont(f); }},
+    LabelChange{"FontBold", [](TLabel& l) { TFont f = l.Font(); f.Bold = true; l.SetFont(f); }},
+    LabelChange{"FontColour", [](TLabel& l) { TFont f = l.Font(); f.Color = RGBColor(200, 0, 0); l.SetFont(f); }},
+    LabelChange{"Colour", [](TLabel& l) { l.SetColor(RGBColor(250, 240, 10)); }},
+    LabelChange{"MovedAndRenamed", [](TLabel& l) { l.SetLeft(30); l.SetCaption("Room 101"); }}),
+    [](const testing::TestParamInfo<LabelChange>& info) { return info.param.name; });
+
+// A name can hold a line break (pasted into the prompt); the label shows it on its one
+// line, as a space.
+TEST_F(Painting, ALabelShowsALineBreakInItsCaptionAsASpace) {
+    auto* label = new TLabel(form.get());
+    label->SetParent(form.get());
+    label->SetAutoSize(false);  // the same rectangle for both captions
+    label->SetBounds(4, 6, 80, 20);
+    for (const char* breakChar : {"\n", "\r", "\u2028", "\u2029"}) {
+        label->SetCaption(std::string("PC") + breakChar + "1");
+        const QImage broken = PaintForm(*form, 160, 60);
+        label->SetCaption("PC 1");
+        const QImage spaced = PaintForm(*form, 160, 60);
+        EXPECT_EQ(broken, spaced) << "break " << int(breakChar[0]);
+        EXPECT_LT(CountColor(spaced, label->BoundsRect(), Rgb(label->Color())), 80 * 20) << "no text was drawn";
+    }
 }
 
 // --- TSpeedButton ------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "QtCanvas.h"
 
+#include <QStaticText>
+
 #include "QtSupport.h"
 
 TQtCanvas::TQtCanvas(QPainter& painter, const TRect& clip) : FPainter(painter) {
@@ -28,12 +30,41 @@ int TQtCanvas::PixelRatio() const {
     return device ? std::max(1, static_cast<int>(device->devicePixelRatioF())) : 1;
 }
 
-void TQtCanvas::TextOut(int x, int y, const std::string& text, const TFont& font) {
-    FPainter.setFont(ToQFont(font));
+namespace {
+// A line laid out by Qt, with the text and font it was laid out for.
+class TQtTextLayout : public TTextLine::Layout {
+public:
+    TQtTextLayout(const std::string& text, const TFont& font) : FText(text), FFont(font), FQFont(ToQFont(font)) {
+        // As it stands: plain text, never markup, on one line: a line break a name may
+        // hold shows as a space (a static text would start a new line there).
+        QString shown = ToQString(text);
+        for (QChar& c : shown)
+            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+        FStatic.setTextFormat(Qt::PlainText);
+        FStatic.setText(shown);
+    }
+    bool For(const std::string& text, const TFont& font) const { return text == FText && font == FFont; }
+    const QFont& Font() const { return FQFont; }
+    const QStaticText& Line() const { return FStatic; }
+
+private:
+    std::string FText;
+    TFont FFont;
+    QFont FQFont;
+    QStaticText FStatic;
+};
+}  // namespace
+
+void TQtCanvas::TextOut(int x, int y, const std::string& text, const TFont& font, TTextLine& line) {
+    auto* layout = dynamic_cast<TQtTextLayout*>(line.kept.get());
+    if (!layout || !layout->For(text, font)) {
+        auto made = std::make_unique<TQtTextLayout>(text, font);
+        layout = made.get();
+        line.kept = std::move(made);
+    }
+    FPainter.setFont(layout->Font());
     FPainter.setPen(ToQColor(font.Color));
-    // A single line drawn as it stands: never interpreted as markup.
-    QRect box(x + FState.dx, y + FState.dy, 1 << 20, 1 << 12);
-    FPainter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ToQString(text));
+    FPainter.drawStaticText(QPoint(x + FState.dx, y + FState.dy), layout->Line());
 }
 
 void TQtCanvas::Save() { FStack.push_back(FState); }

@@ -13,7 +13,7 @@ public:
 
     void FillRect(const TRect& r, TColor color) override;
     void Draw(const Pixels& picture, const TRect& dest) override;
-    void TextOut(int x, int y, const std::string& text, const TFont& font) override;
+    void TextOut(int x, int y, const std::string& text, const TFont& font, TTextLine& line) override;
     void Save() override;
     void Restore() override;
     void Translate(int dx, int dy) override;
