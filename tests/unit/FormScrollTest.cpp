@@ -3,6 +3,7 @@
 // moving every control.
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <QScrollBar>
 
 #include <functional>
@@ -234,6 +235,41 @@ TEST_F(FormScroll, TheToolbarSpansTheClientWidthOrTheRangeWhenWider) {
 // --- The corner between the two scroll bars -------------------------------------------------------
 
 class ScrollCorner : public ToolkitTest {};
+
+// Collects the region of every paint a window gets.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// Moving a control sets the scroll range again; with both bars showing, only the
+// control's old and new places are repainted, not also the unchanged corner.
+TEST_F(ScrollCorner, IsNotRepaintedWhenAControlMoves) {
+    auto form = NewForm();
+    new SolidControl(form.get(), form.get(), "Big", {0, 0, 1000, 1000}, RGBColor(200, 0, 0));
+    auto* moved = new SolidControl(form.get(), form.get(), "Moved", {50, 50, 86, 97}, RGBColor(0, 0, 200));
+    toolkit_test::ShowForm(*form);
+    Application->ProcessMessages();
+    QWidget* host = toolkit_test::HostWidget(*form);
+    ASSERT_TRUE(Shows(ScrollBar(*form, Qt::Horizontal)) && Shows(ScrollBar(*form, Qt::Vertical)));
+
+    PaintRecorder recorder;
+    host->installEventFilter(&recorder);
+    for (int step = 1; step <= 3; ++step) {
+        moved->SetBounds(50 + 6 * step, 50 + 4 * step, 86, 97);
+        Application->ProcessMessages();
+    }
+    host->removeEventFilter(&recorder);
+    const QRegion places = QRegion(50, 50, 86 + 18, 97 + 12);
+    EXPECT_FALSE(recorder.painted.isEmpty());
+    EXPECT_EQ(recorder.painted - places, QRegion()) << "repainted outside the control's places";
+}
 
 TEST_F(ScrollCorner, ShowsTheFormsFaceWhateverLiesUnderIt) {
     auto form = NewForm();

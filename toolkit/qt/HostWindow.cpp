@@ -107,7 +107,12 @@ void THostWidget::PlaceScrollBars() {
     const int h = height() - (FHorz.isVisible() ? t : 0);
     FHorz.setGeometry(0, height() - t, std::max(w, 0), t);
     FVert.setGeometry(width() - t, 0, t, std::max(h, 0));
-    update(Corner());
+    // The corner is painted when it appears or moves; the scroll range is set again at
+    // every step of a drag, and repainting the unchanged square each time would be
+    // wasted work outside the frame's places.
+    const QRect corner = Corner();
+    if (corner != FCorner) update(corner);
+    FCorner = corner;
 }
 
 // The square between the two scroll bars, when both show; neither bar covers it and it is

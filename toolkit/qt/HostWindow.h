@@ -50,5 +50,6 @@ private:
     QScrollBar FVert{Qt::Vertical, this};
     bool FWantGrab = false;
     bool FGrabbed = false;
+    QRect FCorner;  // where the corner was last placed (empty when one bar is hidden)
     std::string FCaption;
 };
