@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libjpeg-turbo-progs
+  qt6-base-dev libxcb1-dev libjpeg-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils libx11-dev libxtst-dev libxdamage-dev
   fonts-wqy-microhei fonts-dejavu-core
