@@ -59,6 +59,22 @@ inline ProgramToRun ParseProgram(const std::string& text) {
     return program;
 }
 
+// Starts the program with our environment and its own added; `actions` (or nullptr) sets up
+// its file descriptors. Returns its process id.
+inline pid_t StartProgram(const ProgramToRun& program, const posix_spawn_file_actions_t* actions) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& e : program.environment) env.push_back(e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = program.path;
+    char* argv[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), actions, nullptr, argv, envp.data()) != 0) Fail("cannot start " + path);
+    return pid;
+}
+
 // Windows die with their program while we still watch them; the errors that brings (a
 // damage object on a window already gone) are expected.
 inline int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
@@ -101,15 +117,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        for (const std::string& e : program.environment) env.push_back(e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string path = program.path;
-        char* argv[] = {path.data(), nullptr};
-        if (posix_spawn(&FPid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) Fail("cannot start " + path);
+        FPid = StartProgram(program, &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         FOut = out[0];

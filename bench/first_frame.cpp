@@ -17,7 +17,6 @@
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,17 +65,8 @@ public:
         FMapped = 0;
         FMapTime = FFrameTime = 0;
 
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        for (const std::string& e : program.environment) env.push_back(e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string path = program.path;
-        char* argv[] = {path.data(), nullptr};
         const double start = bench::MonotonicSeconds();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) Fail("cannot start " + path);
+        const pid_t pid = bench::StartProgram(program, nullptr);
 
         const double deadline = start + 20.0;
         while (FFrameTime == 0 && bench::MonotonicSeconds() < deadline) Drain(50);
