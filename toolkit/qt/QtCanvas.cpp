@@ -34,7 +34,7 @@ namespace {
 // A line laid out by Qt, with the text and font it was laid out for.
 class TQtTextLayout : public TTextLine::Layout {
 public:
-    TQtTextLayout(const std::string& text, const TFont& font) : FText(text), FFont(font), FQFont(ToQFont(font)) {
+    TQtTextLayout(const std::string& text, const TFont& font) : FText(text), FFont(font) {
         // As it stands: plain text, never markup, on one line: a line break a name may
         // hold shows as a space (a static text would start a new line there).
         QString shown = ToQString(text);
@@ -44,13 +44,11 @@ public:
         FStatic.setText(shown);
     }
     bool For(const std::string& text, const TFont& font) const { return text == FText && font == FFont; }
-    const QFont& Font() const { return FQFont; }
     const QStaticText& Line() const { return FStatic; }
 
 private:
     std::string FText;
     TFont FFont;
-    QFont FQFont;
     QStaticText FStatic;
 };
 }  // namespace
@@ -62,7 +60,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text, const TFont& font
         layout = made.get();
         line.kept = std::move(made);
     }
-    FPainter.setFont(layout->Font());
+    FPainter.setFont(ToQFont(font));
     FPainter.setPen(ToQColor(font.Color));
     FPainter.drawStaticText(QPoint(x + FState.dx, y + FState.dy), layout->Line());
 }
