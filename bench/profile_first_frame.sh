@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Counts the instructions the program and the bare Qt window execute up to the end of
-# their first paint (callgrind, which counts the same on a busy machine as on a quiet one),
-# phase by phase, and prints them side by side as one table.
+# Counts, phase by phase, what the program and the bare Qt window do up to their first
+# frame, and prints the two side by side as one table:
+# - the instructions they execute up to the end of their first paint (callgrind);
+# - the fresh pages of memory they touch (page faults, each counted by perf with its call
+#   stack). On a virtual machine a fresh page can cost as much as tens of thousands of
+#   instructions, so the two counts together say where the time goes; the table ends with
+#   what one fresh page costs on this machine.
+# Both counts come out the same on a busy machine as on a quiet one.
 #
 #   bash bench/profile_first_frame.sh            (after bench/run.sh has built build-bench/)
 #
-# Needs valgrind and Xvfb. The profiles stay in the folder printed at the end
-# (callgrind_annotate --inclusive=yes FILE shows everything in them).
+# Needs valgrind, perf and Xvfb. The profiles stay in the folder printed at the end
+# (callgrind_annotate --inclusive=yes FILE and perf report -i FILE show all that is in them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(mktemp -d /tmp/classroom-profile-XXXXXX)
@@ -35,6 +40,17 @@ profile() {
 profile program 'THostWidget::paintEvent*' build-bench/classroom-map
 profile bare '*PlainWindow::paintEvent*' build-bench/bench/bare-window
 
+# Records every page fault of the program's first three seconds with its call stack, then
+# ends it. The first paint comes well within them, and nothing touches the window, so it is
+# the only paint. $1 name, $2 the program.
+record_faults() {
+  DISPLAY=":$display" QT_QPA_PLATFORM=xcb timeout -s TERM 3 perf record -q -m 4M -e page-faults -c 1 \
+    --call-graph dwarf,65528 -o "$out/$1.perf" "$2" >"$out/$1.perf.log" 2>&1 || true
+  perf script -i "$out/$1.perf" -F ip,sym >"$out/$1.stacks" 2>/dev/null
+}
+record_faults program build-bench/classroom-map
+record_faults bare build-bench/bench/bare-window
+
 # The inclusive count of the first function whose name starts with $2, in profile $1.
 count() {
   awk -v f="$2" '{ line = $0; sub(/^ *[0-9,]+ \([ 0-9.]+%\) +[^:]*:/, "", line);
@@ -42,8 +58,21 @@ count() {
 }
 total() { awk '/PROGRAM TOTALS/ { gsub(/,/, "", $1); print $1; exit }' "$out/$1.txt"; }
 
-row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3"; }
-m() { awk -v n="$1" 'BEGIN { printf "%.2f M", n / 1e6 }'; }
+# The page faults in profile $1 with the function named $2 on their stack. With no $2, the
+# main thread's faults before main (the kernel loading the program, the dynamic linker):
+# those whose stack holds neither main nor a thread's start.
+faults() {
+  awk -v f="${2:-}" 'BEGIN { RS = ""; FS = "\n" }
+    { hit = 0; started = 0
+      for (i = 1; i <= NF; i++) {
+        sym = $i; sub(/^[ \t]*[0-9a-f]+ /, "", sym)
+        if (sym == f) hit = 1
+        if (sym == "main" || sym == "start_thread") started = 1
+      }
+      if (f != "" ? hit : !started) n++ }
+    END { print n + 0 }' "$out/$1.stacks"
+}
+all_faults() { awk 'BEGIN { RS = "" } END { print NR }' "$out/$1.stacks"; }
 
 p_total=$(total program); b_total=$(total bare)
 p_link=$(count program "_dl_start "); b_link=$(count bare "_dl_start ")
@@ -57,18 +86,48 @@ p_decode=$(count program "(anonymous namespace)::Decode("); p_buttons=$(count pr
 p_text=$(count program "Backend::TextExtent(")
 p_run=$(count program "TApplication::Run("); b_exec=$(count bare "QApplication::exec(")
 
-echo "| phase (instructions up to the end of the first paint) | program | bare Qt window |"
-echo "|---|---|---|"
-row "before main: loading and linking the libraries" "$(m "$p_link")" "$(m "$b_link")"
-row "QApplication made" "$(m "$p_app")" "$(m "$b_app")"
-row "the program's own start: font pinning / the rest" "$(m "$p_pin") / $(m $((p_init - p_app - p_pin)))" "-"
-row "the main window built from its description" "$(m "$p_form")" "-"
-row "window shown (QWidget::setVisible)" "$(m "$p_show")" "$(m "$b_show")"
-row "event loop up to the first paint" "$(m $((p_run - p_show - p_paint)))" "$(m $((b_exec - b_paint)))"
-row "first paint" "$(m "$p_paint")" "$(m "$b_paint")"
-row "… of which the map's decode" "$(m "$p_decode")" "-"
-row "… of which the toolbar's buttons (text measured: $(m "$p_text"))" "$(m "$p_buttons")" "-"
-row "everything else in main" "$(m $((p_main - p_init - p_form - p_run)))" "$(m $((b_main - b_app - b_show - b_exec)))"
-row "total" "$(m "$p_total")" "$(m "$b_total")"
-awk -v a="$p_total" -v b="$b_total" 'BEGIN { printf "| total, program ÷ bare | %.2f | |\n", a / b }'
+# (The stacks show QApplication's constructor by its body, QApplicationPrivate::init.)
+pf_link=$(faults program); bf_link=$(faults bare)
+pf_main=$(faults program main); bf_main=$(faults bare main)
+pf_app=$(faults program "QApplicationPrivate::init"); bf_app=$(faults bare "QApplicationPrivate::init")
+pf_init=$(faults program "TApplication::Initialize"); pf_form=$(faults program "TForm1::TForm1")
+pf_pin=$(faults program "PinFontFiles")
+pf_show=$(faults program "QWidget::setVisible"); bf_show=$(faults bare "QWidget::setVisible")
+pf_paint=$(faults program "THostWidget::paintEvent"); bf_paint=$(faults bare "(anonymous namespace)::PlainWindow::paintEvent")
+pf_decode=$(faults program "(anonymous namespace)::Decode"); pf_buttons=$(faults program "TSpeedButton::Paint")
+pf_run=$(faults program "TApplication::Run"); bf_exec=$(faults bare "QCoreApplication::exec")
+pf_threads=$(faults program start_thread); bf_threads=$(faults bare start_thread)
+pf_total=$(all_faults program); bf_total=$(all_faults bare)
+[ "$pf_paint" -gt 0 ] && [ "$bf_paint" -gt 0 ] || { echo "a program did not paint in the 3 s recorded" >&2; exit 1; }
+
+row() { printf '| %s | %s | %s | %s | %s |\n' "$@"; }
+m() { awk -v n="$1" 'BEGIN { printf "%.2f M", n / 1e6 }'; }
+
+echo "| phase | instructions, program | bare Qt window | page faults, program | bare Qt window |"
+echo "|---|---|---|---|---|"
+row "before main: loading and linking the libraries" "$(m "$p_link")" "$(m "$b_link")" "$pf_link" "$bf_link"
+row "QApplication made" "$(m "$p_app")" "$(m "$b_app")" "$pf_app" "$bf_app"
+row "the program's own start: font pinning / the rest" "$(m "$p_pin") / $(m $((p_init - p_app - p_pin)))" "-" \
+  "$pf_pin / $((pf_init - pf_app - pf_pin))" "-"
+row "the main window built from its description" "$(m "$p_form")" "-" "$pf_form" "-"
+row "window shown (QWidget::setVisible)" "$(m "$p_show")" "$(m "$b_show")" "$pf_show" "$bf_show"
+row "event loop, outside the paint" "$(m $((p_run - p_show - p_paint)))" "$(m $((b_exec - b_paint)))" \
+  "$((pf_run - pf_show - pf_paint))" "$((bf_exec - bf_paint))"
+row "first paint" "$(m "$p_paint")" "$(m "$b_paint")" "$pf_paint" "$bf_paint"
+row "… of which the map's decode" "$(m "$p_decode")" "-" "$pf_decode" "-"
+row "… of which the toolbar's buttons (text measured: $(m "$p_text"))" "$(m "$p_buttons")" "-" "$pf_buttons" "-"
+row "everything else in main" "$(m $((p_main - p_init - p_form - p_run)))" "$(m $((b_main - b_app - b_show - b_exec)))" \
+  "$((pf_main - pf_init - pf_form - pf_run))" "$((bf_main - bf_app - bf_show - bf_exec))"
+row "Qt's own threads (X events, D-Bus)" "-" "-" "$pf_threads" "$bf_threads"
+row "total" "$(m "$p_total")" "$(m "$b_total")" "$pf_total" "$bf_total"
+awk -v a="$p_total" -v b="$b_total" -v c="$pf_total" -v d="$bf_total" \
+  'BEGIN { printf "| total, program ÷ bare | %.2f | | %.2f | |\n", a / b, c / d }'
+echo "Instructions up to the end of the first paint; page faults over the first 3 s, in which the first paint is the only one."
+
+# What a fresh page costs here: dd reads into a 64 MB buffer it has just allocated, so
+# nearly all of its time is the first touch of 16,384 pages.
+perf stat -x, -e page-faults,task-clock -o "$out/fresh-page.txt" dd if=/dev/zero of=/dev/null bs=64M count=1 2>/dev/null
+awk -F, '$3 == "page-faults" { n = $1 } $3 == "task-clock" { ms = $1 }
+         END { printf "One fresh page costs %.1f µs here (dd filling a fresh 64 MB buffer: %.0f ms of CPU, %d page faults).\n",
+                      ms * 1000 / n, ms, n }' "$out/fresh-page.txt"
 echo "Profiles: $out" >&2

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils libx11-dev libxtst-dev libxdamage-dev
   fonts-wqy-microhei fonts-dejavu-core
-  zlib1g-dev desktop-file-utils qt6-wayland weston python3 valgrind
+  zlib1g-dev desktop-file-utils qt6-wayland weston python3 valgrind linux-perf
   dbus dbus-bin at-spi2-core python3-pyatspi xdotool
   debhelper lintian appstream man-db
 )
