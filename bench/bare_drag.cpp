@@ -7,7 +7,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
+
+#include "DragFloor.h"
 
 namespace {
 class DragWindow : public QWidget {
@@ -21,12 +22,7 @@ public:
         // The window follows the pointer, whatever lies under it.
         FChild->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void Tell() {
-        const QPoint grab = mapToGlobal(FChild->geometry().center());
-        std::printf("grab %d %d\nframe %d %d %d %d\n", grab.x(), grab.y(), FChild->x(), FChild->y(), FChild->width(),
-                    FChild->height());
-        std::fflush(stdout);
-    }
+    void Tell() const { TellWhereTheChildIs(*this, *FChild); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { FGrab = event->position().toPoint() - FChild->pos(); }

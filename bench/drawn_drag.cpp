@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "DragFloor.h"
+
 namespace {
 
 class Frame : public QWidget {
@@ -46,12 +48,7 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         FChild->setGeometry(326, 82, 36, 47);
     }
-    void Tell() {
-        const QPoint grab = mapToGlobal(FChild->geometry().center());
-        std::printf("grab %d %d\nframe %d %d %d %d\n", grab.x(), grab.y(), FChild->x(), FChild->y(), FChild->width(),
-                    FChild->height());
-        std::fflush(stdout);
-    }
+    void Tell() const { TellWhereTheChildIs(*this, *FChild); }
 
 protected:
     void paintEvent(QPaintEvent* event) override {

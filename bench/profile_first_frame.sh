@@ -43,18 +43,25 @@ profile bare '*PlainWindow::paintEvent*' build-bench/bench/bare-window
 # Records every page fault of the program's first three seconds with its call stack, then
 # ends it. The first paint comes well within them, and nothing touches the window, so it is
 # the only paint. $1 name, $2 the program.
+# The buffer is large enough for the bursts (a fresh picture is hundreds of faults in a few
+# milliseconds, each with 64 KB of stack); a fault lost would go uncounted, so none may be.
+# (With a smaller one perf also recorded about a hundred faults fewer, lost or not.)
 record_faults() {
-  DISPLAY=":$display" QT_QPA_PLATFORM=xcb timeout -s TERM 3 perf record -q -m 4M -e page-faults -c 1 \
+  DISPLAY=":$display" QT_QPA_PLATFORM=xcb timeout -s TERM 3 perf record -q -m 512M -e page-faults -c 1 \
     --call-graph dwarf,65528 -o "$out/$1.perf" "$2" >"$out/$1.perf.log" 2>&1 || true
+  local lost
+  lost=$(perf report -i "$out/$1.perf" --stdio 2>/dev/null | awk '/Total Lost Samples/ && !n++ { print $NF }')
+  [ "${lost:-0}" -eq 0 ] || { echo "perf lost $lost page faults of $1; run it again" >&2; exit 1; }
   perf script -i "$out/$1.perf" -F ip,sym >"$out/$1.stacks" 2>/dev/null
 }
 record_faults program build-bench/classroom-map
 record_faults bare build-bench/bench/bare-window
 
-# The inclusive count of the first function whose name starts with $2, in profile $1.
+# The instructions executed under the function named $2 (its inclusive count), in profile $1.
 count() {
   awk -v f="$2" '{ line = $0; sub(/^ *[0-9,]+ \([ 0-9.]+%\) +[^:]*:/, "", line);
-                   if (index(line, f) == 1) { gsub(/,/, "", $1); print $1; exit } }' "$out/$1.txt"
+                   if (index(line, f "(") == 1 || index(line, f " ") == 1) { gsub(/,/, "", $1); print $1; exit } }' \
+    "$out/$1.txt"
 }
 total() { awk '/PROGRAM TOTALS/ { gsub(/,/, "", $1); print $1; exit }' "$out/$1.txt"; }
 
@@ -74,53 +81,51 @@ faults() {
 }
 all_faults() { awk 'BEGIN { RS = "" } END { print NR }' "$out/$1.stacks"; }
 
-p_total=$(total program); b_total=$(total bare)
-p_link=$(count program "_dl_start "); b_link=$(count bare "_dl_start ")
-p_main=$(count program "main "); b_main=$(count bare "main ")
-p_app=$(count program "QApplication::QApplication("); b_app=$(count bare "QApplication::QApplication(")
-p_init=$(count program "TApplication::Initialize("); p_form=$(count program "TForm1::TForm1(")
-p_pin=$(count program "PinFontFiles(")
-p_show=$(count program "QWidget::setVisible("); b_show=$(count bare "QWidget::setVisible(")
-p_paint=$(count program "THostWidget::paintEvent("); b_paint=$(count bare "(anonymous namespace)::PlainWindow::paintEvent(")
-p_decode=$(count program "(anonymous namespace)::Decode("); p_buttons=$(count program "TSpeedButton::Paint(")
-p_text=$(count program "Backend::TextExtent(")
-p_run=$(count program "TApplication::Run("); b_exec=$(count bare "QApplication::exec(")
-
-# (The stacks show QApplication's constructor by its body, QApplicationPrivate::init.)
-pf_link=$(faults program); bf_link=$(faults bare)
-pf_main=$(faults program main); bf_main=$(faults bare main)
-pf_app=$(faults program "QApplicationPrivate::init"); bf_app=$(faults bare "QApplicationPrivate::init")
-pf_init=$(faults program "TApplication::Initialize"); pf_form=$(faults program "TForm1::TForm1")
-pf_pin=$(faults program "PinFontFiles")
-pf_show=$(faults program "QWidget::setVisible"); bf_show=$(faults bare "QWidget::setVisible")
-pf_paint=$(faults program "THostWidget::paintEvent"); bf_paint=$(faults bare "(anonymous namespace)::PlainWindow::paintEvent")
-pf_decode=$(faults program "(anonymous namespace)::Decode"); pf_buttons=$(faults program "TSpeedButton::Paint")
-pf_run=$(faults program "TApplication::Run"); bf_exec=$(faults bare "QCoreApplication::exec")
-pf_threads=$(faults program start_thread); bf_threads=$(faults bare start_thread)
-pf_total=$(all_faults program); bf_total=$(all_faults bare)
-[ "$pf_paint" -gt 0 ] && [ "$bf_paint" -gt 0 ] || { echo "a program did not paint in the 3 s recorded" >&2; exit 1; }
+# measure VAR PROFILE FUNCTION: VAR is what runs under FUNCTION, in instructions, and
+# VAR_faults in page faults. (QApplication's constructor is measured by its body,
+# QApplicationPrivate::init, which is all the fault stacks show of it.)
+measure() {
+  printf -v "$1" '%s' "$(count "$2" "$3")"
+  printf -v "$1_faults" '%s' "$(faults "$2" "$3")"
+}
+measure p_main program main; measure b_main bare main
+measure p_app program QApplicationPrivate::init; measure b_app bare QApplicationPrivate::init
+measure p_init program TApplication::Initialize; measure p_pin program PinFontFiles
+measure p_form program TForm1::TForm1
+measure p_show program QWidget::setVisible; measure b_show bare QWidget::setVisible
+measure p_run program TApplication::Run; measure b_exec bare QCoreApplication::exec
+measure p_paint program THostWidget::paintEvent; measure b_paint bare "(anonymous namespace)::PlainWindow::paintEvent"
+measure p_decode program "(anonymous namespace)::Decode"; measure p_buttons program TSpeedButton::Paint
+measure p_threads program start_thread; measure b_threads bare start_thread
+p_text=$(count program Backend::TextExtent)
+p_link=$(count program _dl_start); p_link_faults=$(faults program)
+b_link=$(count bare _dl_start); b_link_faults=$(faults bare)
+p_total=$(total program); p_total_faults=$(all_faults program)
+b_total=$(total bare); b_total_faults=$(all_faults bare)
+[ "$p_paint_faults" -gt 0 ] && [ "$b_paint_faults" -gt 0 ] || { echo "a program did not paint in the 3 s recorded" >&2; exit 1; }
 
 row() { printf '| %s | %s | %s | %s | %s |\n' "$@"; }
 m() { awk -v n="$1" 'BEGIN { printf "%.2f M", n / 1e6 }'; }
 
 echo "| phase | instructions, program | bare Qt window | page faults, program | bare Qt window |"
 echo "|---|---|---|---|---|"
-row "before main: loading and linking the libraries" "$(m "$p_link")" "$(m "$b_link")" "$pf_link" "$bf_link"
-row "QApplication made" "$(m "$p_app")" "$(m "$b_app")" "$pf_app" "$bf_app"
-row "the program's own start: font pinning / the rest" "$(m "$p_pin") / $(m $((p_init - p_app - p_pin)))" "-" \
-  "$pf_pin / $((pf_init - pf_app - pf_pin))" "-"
-row "the main window built from its description" "$(m "$p_form")" "-" "$pf_form" "-"
-row "window shown (QWidget::setVisible)" "$(m "$p_show")" "$(m "$b_show")" "$pf_show" "$bf_show"
+row "before main: loading and linking the libraries" "$(m "$p_link")" "$(m "$b_link")" "$p_link_faults" "$b_link_faults"
+row "QApplication made" "$(m "$p_app")" "$(m "$b_app")" "$p_app_faults" "$b_app_faults"
+row "the program's own start: font pinning / the rest" "$(m "$p_pin") / $(m $((p_init - p_app - p_pin)))" - \
+  "$p_pin_faults / $((p_init_faults - p_app_faults - p_pin_faults))" -
+row "the main window built from its description" "$(m "$p_form")" - "$p_form_faults" -
+row "window shown (QWidget::setVisible)" "$(m "$p_show")" "$(m "$b_show")" "$p_show_faults" "$b_show_faults"
 row "event loop, outside the paint" "$(m $((p_run - p_show - p_paint)))" "$(m $((b_exec - b_paint)))" \
-  "$((pf_run - pf_show - pf_paint))" "$((bf_exec - bf_paint))"
-row "first paint" "$(m "$p_paint")" "$(m "$b_paint")" "$pf_paint" "$bf_paint"
-row "… of which the map's decode" "$(m "$p_decode")" "-" "$pf_decode" "-"
-row "… of which the toolbar's buttons (text measured: $(m "$p_text"))" "$(m "$p_buttons")" "-" "$pf_buttons" "-"
+  "$((p_run_faults - p_show_faults - p_paint_faults))" "$((b_exec_faults - b_paint_faults))"
+row "first paint" "$(m "$p_paint")" "$(m "$b_paint")" "$p_paint_faults" "$b_paint_faults"
+row "… of which the map's decode" "$(m "$p_decode")" - "$p_decode_faults" -
+row "… of which the toolbar's buttons (text measured: $(m "$p_text"))" "$(m "$p_buttons")" - "$p_buttons_faults" -
 row "everything else in main" "$(m $((p_main - p_init - p_form - p_run)))" "$(m $((b_main - b_app - b_show - b_exec)))" \
-  "$((pf_main - pf_init - pf_form - pf_run))" "$((bf_main - bf_app - bf_show - bf_exec))"
-row "Qt's own threads (X events, D-Bus)" "-" "-" "$pf_threads" "$bf_threads"
-row "total" "$(m "$p_total")" "$(m "$b_total")" "$pf_total" "$bf_total"
-awk -v a="$p_total" -v b="$b_total" -v c="$pf_total" -v d="$bf_total" \
+  "$((p_main_faults - p_init_faults - p_form_faults - p_run_faults))" \
+  "$((b_main_faults - b_app_faults - b_show_faults - b_exec_faults))"
+row "Qt's own threads (X events, D-Bus)" "$(m "$p_threads")" "$(m "$b_threads")" "$p_threads_faults" "$b_threads_faults"
+row "total" "$(m "$p_total")" "$(m "$b_total")" "$p_total_faults" "$b_total_faults"
+awk -v a="$p_total" -v b="$b_total" -v c="$p_total_faults" -v d="$b_total_faults" \
   'BEGIN { printf "| total, program ÷ bare | %.2f | | %.2f | |\n", a / b, c / d }'
 echo "Instructions up to the end of the first paint; page faults over the first 3 s, in which the first paint is the only one."
 
