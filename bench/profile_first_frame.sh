@@ -65,21 +65,23 @@ count() {
 }
 total() { awk '/PROGRAM TOTALS/ { gsub(/,/, "", $1); print $1; exit }' "$out/$1.txt"; }
 
-# The page faults in profile $1 with the function named $2 on their stack. With no $2, the
-# main thread's faults before main (the kernel loading the program, the dynamic linker):
-# those whose stack holds neither main nor a thread's start.
+# The page faults in profile $1 with the function named $2 on their stack; with "*", all
+# of them. With no $2, the main thread's faults before main (the kernel loading the
+# program, the dynamic linker, static constructors): those whose stack holds neither main
+# nor a thread's start. Faults on the way out are left out: the program ends on the
+# recording's SIGTERM through its exit handlers, where the bare window just dies.
 faults() {
   awk -v f="${2:-}" 'BEGIN { RS = ""; FS = "\n" }
-    { hit = 0; started = 0
+    { hit = 0; started = 0; ending = 0
       for (i = 1; i <= NF; i++) {
         sym = $i; sub(/^[ \t]*[0-9a-f]+ /, "", sym)
         if (sym == f) hit = 1
         if (sym == "main" || sym == "start_thread") started = 1
+        if (sym == "__run_exit_handlers") ending = 1
       }
-      if (f != "" ? hit : !started) n++ }
+      if (!ending && (f == "*" || (f != "" ? hit : !started))) n++ }
     END { print n + 0 }' "$out/$1.stacks"
 }
-all_faults() { awk 'BEGIN { RS = "" } END { print NR }' "$out/$1.stacks"; }
 
 # measure VAR PROFILE FUNCTION: VAR is what runs under FUNCTION, in instructions, and
 # VAR_faults in page faults. (QApplication's constructor is measured by its body,
@@ -100,8 +102,8 @@ measure p_threads program start_thread; measure b_threads bare start_thread
 p_text=$(count program Backend::TextExtent)
 p_link=$(count program _dl_start); p_link_faults=$(faults program)
 b_link=$(count bare _dl_start); b_link_faults=$(faults bare)
-p_total=$(total program); p_total_faults=$(all_faults program)
-b_total=$(total bare); b_total_faults=$(all_faults bare)
+p_total=$(total program); p_total_faults=$(faults program "*")
+b_total=$(total bare); b_total_faults=$(faults bare "*")
 [ "$p_paint_faults" -gt 0 ] && [ "$b_paint_faults" -gt 0 ] || { echo "a program did not paint in the 3 s recorded" >&2; exit 1; }
 
 row() { printf '| %s | %s | %s | %s | %s |\n' "$@"; }
@@ -127,7 +129,7 @@ row "Qt's own threads (X events, D-Bus)" "$(m "$p_threads")" "$(m "$b_threads")"
 row "total" "$(m "$p_total")" "$(m "$b_total")" "$p_total_faults" "$b_total_faults"
 awk -v a="$p_total" -v b="$b_total" -v c="$p_total_faults" -v d="$b_total_faults" \
   'BEGIN { printf "| total, program ÷ bare | %.2f | | %.2f | |\n", a / b, c / d }'
-echo "Instructions up to the end of the first paint; page faults over the first 3 s, in which the first paint is the only one."
+echo "Instructions up to the end of the first paint; page faults over the first 3 s, in which the first paint is the only one, but not on the way out."
 
 # What a fresh page costs here: dd reads into a 64 MB buffer it has just allocated, so
 # nearly all of its time is the first touch of 16,384 pages.
