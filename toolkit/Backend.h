@@ -31,6 +31,10 @@ public:
     virtual void SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage,
                                int vPos) = 0;
     virtual void Invalidate(const TRect& clientRect) = 0;
+    // Shows what lies at `from` at `to` (client rectangles of one size) by moving its
+    // pixels, and repaints what `from` leaves uncovered. Returns false, having changed
+    // nothing, where they cannot be moved as they are: the caller then invalidates both.
+    virtual bool MovePixels(const TRect& from, const TRect& to) = 0;
     virtual void GrabMouse(bool grab) = 0;
     virtual void SetCursorShape(TCursor cursor) = 0;
     virtual void Close() = 0;

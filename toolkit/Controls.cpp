@@ -37,13 +37,21 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
-    Invalidate();
+    const TRect from = BoundsRect();
+    const bool sameSize = AWidth == FWidth && AHeight == FHeight;
     FLeft = ALeft;
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
     if (FParent) FParent->FDrawnGrid.Move(this, BoundsRect());
-    Invalidate();
+    // A window moved whole shows the same pixels at its new place (a drag frame, at every
+    // step): where its parent can move them, only what it uncovered is painted again.
+    const bool pixelsMoved = IsWindowed() && sameSize && FVisible && FParent &&
+                             FParent->MoveChildPixels(static_cast<const TWinControl&>(*this), from);
+    if (!pixelsMoved) {
+        if (FParent && FVisible) FParent->InvalidateRect(from);
+        Invalidate();
+    }
     if (FParent) FParent->ChildChanged(*this, TChildChange::Bounds);
     Backend::ControlChanged(*this, Backend::TControlChange::Bounds);
 }

@@ -156,6 +156,11 @@ public:
 
     // Marks a rectangle of this control (own coordinates) for repainting.
     virtual void InvalidateRect(const TRect& r);
+    // Shows a windowed child, just moved from `from` without changing size, at its new
+    // place by moving its pixels, repainting only what it uncovered. Returns false where
+    // that cannot be done; the caller then invalidates both places. Only the top level
+    // can; see TForm.
+    virtual bool MoveChildPixels(const TWinControl& /*child*/, const TRect& /*from*/) { return false; }
 
     // Asked of the top level while a control inside it has the mouse: its native window
     // grabs the pointer, so that moves and releases outside it still arrive.

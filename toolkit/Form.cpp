@@ -180,6 +180,23 @@ void TForm::InvalidateRect(const TRect& r) {
     if (!mine.IsEmpty()) FHost->Invalidate(mine);
 }
 
+// A window's pixels can move when nothing lies in front of it at either place (windows are
+// opaque: each paints all of its rectangle) and both places are inside the client area,
+// off the scroll bars.
+bool TForm::MoveChildPixels(const TWinControl& child, const TRect& from) {
+    const TRect to = child.BoundsRect();
+    const TRect client{0, 0, FClientWidth, FClientHeight};
+    if (from.Intersected(client) != from || to.Intersected(client) != to) return false;
+    const auto& windows = WindowedControls();
+    auto above = std::find(windows.begin(), windows.end(), &child);
+    if (above == windows.end()) return false;
+    for (++above; above != windows.end(); ++above) {
+        const TRect r = (*above)->BoundsRect();
+        if ((*above)->Visible() && (r.Intersects(from) || r.Intersects(to))) return false;
+    }
+    return FHost->MovePixels(from, to);
+}
+
 void TForm::SetMouseGrab(bool grab) { FHost->GrabMouse(grab); }
 
 void TForm::HostPaint(TCanvas& Canvas) { PaintTree(Canvas); }

@@ -38,6 +38,7 @@ public:
 
     void Close();
     void InvalidateRect(const TRect& r) override;
+    bool MoveChildPixels(const TWinControl& child, const TRect& from) override;
     void SetMouseGrab(bool grab) override;
 
     // Entries from the host window; each already runs inside the error boundary.

@@ -2,11 +2,13 @@
 
 #include <xcb/xcb.h>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "Application.h"
 #include "Form.h"
@@ -80,6 +82,7 @@ void THostWidget::SetVisible(bool visible) {
 
 void THostWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    FUnpainted = rect();  // a window shown is painted whole
     ClearNativeTitle();
 }
 
@@ -123,7 +126,27 @@ QRect THostWidget::Corner() const {
     return {width() - t, height() - t, t, t};
 }
 
-void THostWidget::Invalidate(const TRect& r) { update(ToQRect(r)); }
+void THostWidget::Invalidate(const TRect& r) {
+    const QRect rect = ToQRect(r);
+    FUnpainted += rect;
+    update(rect);
+}
+
+// Moves the pixels in the window's backing store, as Qt moves a child widget, and shows
+// them at their new place at once; the strip left behind is painted as usual. Where the
+// window system cannot move them (a fractional screen scale, for one), nothing is done.
+bool THostWidget::MovePixels(const TRect& fromRect, const TRect& toRect) {
+    const QRect from = ToQRect(fromRect), to = ToQRect(toRect);
+    QBackingStore* store = backingStore();
+    if (!store || !isVisible() || FUnpainted.intersects(from)) return false;
+    const QPoint inWindow = mapTo(window(), QPoint());
+    if (!store->scroll(QRegion(from.translated(inWindow)), to.x() - from.x(), to.y() - from.y())) return false;
+    store->flush(QRegion(to.translated(inWindow)), window()->windowHandle());
+    const QRegion uncovered = QRegion(from) - to;
+    FUnpainted += uncovered;
+    update(uncovered);
+    return true;
+}
 
 bool AsksForPointerGrab(const QString& platform) { return !platform.startsWith(QLatin1String("wayland")); }
 
@@ -153,6 +176,7 @@ void THostWidget::SetCursorShape(TCursor cursor) {
 void THostWidget::Close() { close(); }
 
 void THostWidget::paintEvent(QPaintEvent* event) {
+    FUnpainted -= event->region();
     QPainter painter(this);
     // Two small changes far apart (a label passing through the window's corner on its way
     // to its place) must not repaint everything between them: when the pieces of the dirty
@@ -182,6 +206,7 @@ void THostWidget::paintEvent(QPaintEvent* event) {
 
 void THostWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    FUnpainted = rect();  // and so is a window resized
     PlaceScrollBars();
     Application->Protect([&] { FForm.HostResized(); });
 }

@@ -24,6 +24,7 @@ public:
     TSize ViewportSize() const override;
     void SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage, int vPos) override;
     void Invalidate(const TRect& clientRect) override;
+    bool MovePixels(const TRect& from, const TRect& to) override;
     void GrabMouse(bool grab) override;
     void SetCursorShape(TCursor cursor) override;
     void Close() override;
@@ -51,5 +52,8 @@ private:
     bool FWantGrab = false;
     bool FGrabbed = false;
     QRect FCorner;  // where the corner was last placed (empty when one bar is hidden)
+    // What is waiting to be painted: its pixels are not yet what they should be, so they
+    // must not be moved.
+    QRegion FUnpainted;
     std::string FCaption;
 };
