@@ -18,6 +18,7 @@
 
 namespace {
 
+using toolkit_test::PaintRecorder;
 using toolkit_test::RowName;
 using toolkit_test::SolidControl;
 using toolkit_test::ToolkitTest;
@@ -235,18 +236,6 @@ TEST_F(FormScroll, TheToolbarSpansTheClientWidthOrTheRangeWhenWider) {
 // --- The corner between the two scroll bars -------------------------------------------------------
 
 class ScrollCorner : public ToolkitTest {};
-
-// Collects the region of every paint a window gets.
-class PaintRecorder : public QObject {
-public:
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
 
 // Moving a control sets the scroll range again; with both bars showing, only the
 // control's old and new places are repainted, not also the unchanged corner.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -114,6 +115,18 @@ public:
     void Clear() { Records.clear(); }
 
     std::vector<MouseRecord> Records;
+};
+
+// Collects the region of every paint a window gets.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
 };
 
 // A drawn control that fills itself with its colour and counts how often it is painted.

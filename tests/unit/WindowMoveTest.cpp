@@ -1,7 +1,6 @@
 // A window moved whole (the drag frame at every step) is shown at its new place by moving
 // its pixels, and only what it uncovers is painted again. Whichever way a move is shown,
 // the screen must then hold exactly what painting the whole form anew gives.
-#include <QPaintEvent>
 #include <QScreen>
 
 #include <functional>
@@ -12,20 +11,9 @@
 namespace {
 
 using toolkit_test::HostWidget;
+using toolkit_test::PaintRecorder;
 using toolkit_test::SolidControl;
 using toolkit_test::ToolkitTestWithParam;
-
-// Collects the region of every paint a window gets.
-class PaintRecorder : public QObject {
-public:
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
 
 // A form whose face is stripes of colour, so that pixels put in the wrong place show, with
 // a sunken frame holding a patch of its own in front of it.
@@ -45,6 +33,13 @@ struct Scene {
         frame->BevelOuter = TBevelCut::bvLowered;
         frame->SetBounds(100, 80, 36, 47);
         patch = new SolidControl(form.get(), frame, "", {4, 4, 28, 30}, RGBColor(0, 0, 255));
+    }
+    // Another window, made after the frame and so in front of it, over part of its path.
+    TPanel* AddWindowInFront() const {
+        auto* front = new TPanel(form.get());
+        front->SetParent(form.get());
+        front->SetBounds(120, 60, 50, 50);
+        return front;
     }
     void MoveFrameBy(int dx, int dy) const {
         frame->SetBounds(frame->Left() + dx, frame->Top() + dy, frame->Width(), frame->Height());
@@ -120,22 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Moves, WindowMove, testing::Values(
                 s.MoveFrameBy(s.form->ClientWidth() - 20 - s.frame->Left(), 0);
             }, false},
     MoveRow{"under_a_window_in_front",
-            [](Scene& s) {
-                auto* front = new TPanel(s.form.get());
-                front->SetParent(s.form.get());
-                front->SetBounds(120, 60, 50, 50);
-                Application->ProcessMessages();
-                s.MoveFrameBy(6, 4);
-            }, false},
+            [](Scene& s) { s.AddWindowInFront(); Application->ProcessMessages(); s.MoveFrameBy(6, 4); }, false},
     MoveRow{"behind_a_hidden_window",
-            [](Scene& s) {
-                auto* front = new TPanel(s.form.get());
-                front->SetParent(s.form.get());
-                front->SetBounds(120, 60, 50, 50);
-                front->Hide();
-                Application->ProcessMessages();
-                s.MoveFrameBy(6, 4);
-            }, true},
+            [](Scene& s) { s.AddWindowInFront()->Hide(); Application->ProcessMessages(); s.MoveFrameBy(6, 4); },
+            true},
     MoveRow{"resized_as_it_moves",
             [](Scene& s) { s.frame->SetBounds(s.frame->Left() + 6, s.frame->Top() + 4, 40, 47); }, false}
 ), toolkit_test::RowName<MoveRow>);
