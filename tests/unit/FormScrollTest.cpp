@@ -3,7 +3,6 @@
 // moving every control.
 #include <gtest/gtest.h>
 
-#include <QPaintEvent>
 #include <QScrollBar>
 
 #include <functional>

@@ -281,6 +281,7 @@ TEST_F(Painting, ALabelTakesTheSizeOfItsCaption) {
 struct LabelChange {
     std::string name;
     std::function<void(TLabel&)> change;
+    bool shows = true;  // whether the change shows on the screen
     friend void PrintTo(const LabelChange& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -311,13 +312,13 @@ TEST_P(LabelRepaint, ShowsWhatAFreshLabelShows) {
     EXPECT_EQ(repainted, expected);
     EXPECT_NE(CountColor(expected, made->BoundsRect(), Rgb(made->Color())), made->Width() * made->Height())
         << "no text was drawn";
-    if (GetParam().name != "Unchanged") {
+    if (GetParam().shows) {
         EXPECT_NE(repainted, first) << "the change shows";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, LabelRepaint, testing::Values(
-    LabelChange{"Unchanged", [](TLabel&) {}},
+    LabelChange{"Unchanged", [](TLabel&) {}, false},
     LabelChange{"Caption", [](TLabel& l) { l.SetCaption("PC2"); }},
     LabelChange{"CaptionOfTheSameWidth", [](TLabel& l) { l.SetCaption("PC7"); }},
     LabelChange{"FontHeight", [](TLabel& l) { TFont f = l.Font(); f.Height = -20; l.SetFont(f); }},

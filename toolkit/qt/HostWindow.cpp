@@ -126,10 +126,11 @@ QRect THostWidget::Corner() const {
     return {width() - t, height() - t, t, t};
 }
 
-void THostWidget::Invalidate(const TRect& r) {
-    const QRect rect = ToQRect(r);
-    FUnpainted += rect;
-    update(rect);
+void THostWidget::Invalidate(const TRect& r) { MarkUnpainted(ToQRect(r)); }
+
+void THostWidget::MarkUnpainted(const QRegion& region) {
+    FUnpainted += region;
+    update(region);
 }
 
 // Moves the pixels in the window's backing store, as Qt moves a child widget, and shows
@@ -142,9 +143,7 @@ bool THostWidget::MovePixels(const TRect& fromRect, const TRect& toRect) {
     const QPoint inWindow = mapTo(window(), QPoint());
     if (!store->scroll(QRegion(from.translated(inWindow)), to.x() - from.x(), to.y() - from.y())) return false;
     store->flush(QRegion(to.translated(inWindow)), window()->windowHandle());
-    const QRegion uncovered = QRegion(from) - to;
-    FUnpainted += uncovered;
-    update(uncovered);
+    MarkUnpainted(QRegion(from) - to);  // what the window uncovered
     return true;
 }
 

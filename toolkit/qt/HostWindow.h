@@ -42,6 +42,8 @@ protected:
 
 private:
     void Mouse(TMouseAction action, QMouseEvent* event, bool doubleClick);
+    // Asks Qt to paint the region, and remembers it as unpainted until it is.
+    void MarkUnpainted(const QRegion& region);
     void PlaceScrollBars();
     QRect Corner() const;
     void ClearNativeTitle();
