@@ -40,7 +40,16 @@ const Pixels& TApplication::Icon() {
 }
 
 void TApplication::Initialize() {
-    Backend::Initialize();
+    TCoreServices core;
+    core.Protect = [this](const std::function<void()>& entry) { Protect(entry); };
+    core.EndRequested = [this] {
+        if (FMainForm)
+            FMainForm->Close();
+        else
+            Terminate();
+    };
+    core.MainWindow = [this]() -> THostWindow* { return FMainForm ? FMainForm->Host() : nullptr; };
+    Backend::Initialize(std::move(core));
     Backend::SetApplicationName(FTitle);
     Backend::SetApplicationIcon(Icon());
 }

@@ -11,9 +11,40 @@
 #include "Pixels.h"
 #include "Types.h"
 
+class TCanvas;
+class THostWindow;
 class TControl;
-class TForm;
+class TWinControl;
 struct TFont;
+
+// What a host window reports to its top-level control, going up; the form implements it.
+// The backend runs each call inside the program's error boundary.
+class THostEvents {
+public:
+    virtual void HostPaint(TCanvas& Canvas) = 0;
+    virtual void HostResized() = 0;
+    virtual void HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) = 0;
+    // The user moved a scroll bar: the unscrolled point now at the client area's top left.
+    virtual void HostScrolled(int horz, int vert) = 0;
+    // The window system asks the window to close (its close box, the session ending).
+    virtual void HostClose() = 0;
+
+protected:
+    ~THostEvents() = default;
+};
+
+// What the backend asks of the core, handed over once, when the backend starts.
+struct TCoreServices {
+    // Runs one entry from the window system inside the program's error boundary, so that
+    // nothing thrown crosses back into the window system.
+    std::function<void(const std::function<void()>&)> Protect;
+    // Ends the program as closing its main window does: asked from outside (the desktop
+    // session ending, a signal).
+    std::function<void()> EndRequested;
+    // The main form's window, which the program's dialogs belong to; nullptr while there
+    // is none.
+    std::function<THostWindow*()> MainWindow;
+};
 
 // The one native window of a top-level form.
 class THostWindow {
@@ -44,9 +75,10 @@ namespace Backend {
 
 // Connects to the window system. Called once, by the application's Initialize, before
 // anything below that shows, measures or paints.
-void Initialize();
+void Initialize(TCoreServices core);
 
-std::unique_ptr<THostWindow> CreateHostWindow(TForm& form);
+// The window of a top-level control, which reports to `events`.
+std::unique_ptr<THostWindow> CreateHostWindow(TWinControl& top, THostEvents& events);
 int ScrollBarThickness();
 
 // The event loop. RunLoop returns after QuitLoop; ProcessEvents handles what is pending.

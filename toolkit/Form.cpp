@@ -17,7 +17,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     FParentColor = false;
     FParentFont = false;
     FColor = clBtnFace;
-    FHost = Backend::CreateHostWindow(*this);
+    FHost = Backend::CreateHostWindow(*this, *this);
 }
 
 TForm::~TForm() {
@@ -215,6 +215,8 @@ void TForm::HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shif
     }
     Capture::RouteMouse(*this, Action, Button, Shift, p);
 }
+
+void TForm::HostScrolled(int horz, int vert) { ScrollTo(horz, vert); }
 
 void TForm::HostClose() { Close(); }
 

@@ -9,7 +9,7 @@
 #include "Backend.h"
 #include "Controls.h"
 
-class TForm : public TWinControl {
+class TForm : public TWinControl, public THostEvents {
 public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
@@ -41,11 +41,12 @@ public:
     bool MoveChildPixels(const TWinControl& child, const TRect& from) override;
     void SetMouseGrab(bool grab) override;
 
-    // Entries from the host window; each already runs inside the error boundary.
-    void HostPaint(TCanvas& Canvas);
-    void HostResized();
-    void HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p);
-    void HostClose();
+    // What the host window reports; each call already runs inside the error boundary.
+    void HostPaint(TCanvas& Canvas) override;
+    void HostResized() override;
+    void HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) override;
+    void HostScrolled(int horz, int vert) override;
+    void HostClose() override;
 
     THostWindow* Host() const { return FHost.get(); }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "qt/QtSupport.h"
+#include "qt/QtApplication.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include "Accessibility.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <map>
 #include <vector>
 
-#include "Application.h"
 #include "Backend.h"
-#include "Form.h"
+#include "Controls.h"
 #include "HostWindow.h"
-#include "QtSupport.h"
+#include "QtConversions.h"
 
 namespace {
 
@@ -39,10 +39,8 @@ std::vector<TControl*> ChildrenOf(const TWinControl& w) {
     return children;
 }
 
-QWidget* HostOf(const TControl& c) {
-    TForm* form = ParentForm(c);
-    return form ? dynamic_cast<QWidget*>(form->Host()) : nullptr;
-}
+// The window a control is shown in; nullptr for a control off any window.
+QWidget* HostOf(const TControl& c) { return HostWindowOf(c.TopLevel()); }
 
 QAccessibleInterface* InterfaceOf(TControl* c);
 
@@ -158,8 +156,7 @@ void ForgetAll() {
 
 QAccessibleInterface* InterfaceOf(TControl* c) {
     if (!c) return nullptr;
-    if (auto* form = dynamic_cast<TForm*>(c))
-        return QAccessible::queryAccessibleInterface(dynamic_cast<QWidget*>(form->Host()));
+    if (QWidget* host = HostWindowOf(*c)) return QAccessible::queryAccessibleInterface(host);
     if (auto it = gIds.find(c); it != gIds.end()) return QAccessible::accessibleInterface(it->second);
     auto* iface = new TControlAccessible(c);
     const QAccessible::Id id = QAccessible::registerAccessibleInterface(iface);
@@ -172,7 +169,7 @@ QAccessibleInterface* InterfaceOf(TControl* c) {
 
 QAccessibleInterface* HostFactory(const QString&, QObject* object) {
     auto* host = dynamic_cast<THostWidget*>(object);
-    return host ? new THostAccessible(host, host->Form()) : nullptr;
+    return host ? new THostAccessible(host, host->Top()) : nullptr;
 }
 
 void Notify(QAccessibleInterface* iface, QAccessible::Event event) {
@@ -182,28 +179,29 @@ void Notify(QAccessibleInterface* iface, QAccessible::Event event) {
 
 }  // namespace
 
-THostAccessible::THostAccessible(QWidget* host, TForm& form)
-    : QAccessibleWidget(host, QAccessible::Window), FForm(form) {}
+THostAccessible::THostAccessible(QWidget* host, TWinControl& top)
+    : QAccessibleWidget(host, QAccessible::Window), FTop(top) {}
 
 QString THostAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Name)
-        return ToQString(FForm.Caption().empty() && Application ? Application->Title() : FForm.Caption());
+        // A window without a caption is announced by the program's title.
+        return FTop.Caption().empty() ? QCoreApplication::applicationName() : ToQString(FTop.Caption());
     return QAccessibleWidget::text(t);
 }
 
 int THostAccessible::childCount() const {
-    return static_cast<int>(ChildrenOf(FForm).size()) + QAccessibleWidget::childCount();
+    return static_cast<int>(ChildrenOf(FTop).size()) + QAccessibleWidget::childCount();
 }
 
 QAccessibleInterface* THostAccessible::child(int index) const {
-    const std::vector<TControl*> controls = ChildrenOf(FForm);
+    const std::vector<TControl*> controls = ChildrenOf(FTop);
     const int own = static_cast<int>(controls.size());
     if (index < 0) return nullptr;
     return index < own ? InterfaceOf(controls[index]) : QAccessibleWidget::child(index - own);
 }
 
 int THostAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    const std::vector<TControl*> controls = ChildrenOf(FForm);
+    const std::vector<TControl*> controls = ChildrenOf(FTop);
     for (std::size_t i = 0; i < controls.size(); ++i)
         if (InterfaceOf(controls[i]) == child) return static_cast<int>(i);
     const int widget = QAccessibleWidget::indexOfChild(child);
@@ -211,7 +209,7 @@ int THostAccessible::indexOfChild(const QAccessibleInterface* child) const {
 }
 
 QAccessibleInterface* THostAccessible::childAt(int x, int y) const {
-    if (QAccessibleInterface* control = ChildAt(FForm, x, y)) return control;
+    if (QAccessibleInterface* control = ChildAt(FTop, x, y)) return control;
     return QAccessibleWidget::childAt(x, y);
 }
 
@@ -228,14 +226,14 @@ void ControlChanged(TControl& control, TControlChange change) {
         auto it = gIds.find(&control);
         if (it == gIds.end()) return;
         auto* iface = static_cast<TControlAccessible*>(QAccessible::accessibleInterface(it->second));
-        if (iface && gListening && ParentForm(control)) Notify(iface, QAccessible::ObjectDestroyed);
+        if (iface && gListening && HostOf(control)) Notify(iface, QAccessible::ObjectDestroyed);
         if (iface) iface->Forget();
         QAccessible::deleteAccessibleInterface(it->second);
         gIds.erase(it);
         return;
     }
     // Nothing to tell while no screen reader listens, nor about a control off any window.
-    if (!gListening || dynamic_cast<TForm*>(&control) || !ParentForm(control)) return;
+    if (!gListening || HostWindowOf(control) || !HostOf(control)) return;
     QAccessibleInterface* iface = InterfaceOf(&control);
     switch (change) {
     case TControlChange::Parent: Notify(iface, QAccessible::ObjectCreated); break;

@@ -4,14 +4,14 @@
 
 #include <QAccessibleWidget>
 
-class TForm;
+class TWinControl;
 class QWidget;
 
 // The host window of a form: a window named by the program's title, whose children are
 // the form's controls (then Qt's scroll bars).
 class THostAccessible : public QAccessibleWidget {
 public:
-    THostAccessible(QWidget* host, TForm& form);
+    THostAccessible(QWidget* host, TWinControl& top);
 
     QString text(QAccessible::Text t) const override;
     int childCount() const override;
@@ -20,7 +20,7 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override;
 
 private:
-    TForm& FForm;
+    TWinControl& FTop;
 };
 
 // Installs the factory that gives host windows their THostAccessible.

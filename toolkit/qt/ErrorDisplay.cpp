@@ -8,8 +8,9 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "HostWindow.h"
 #include "ModalDialogs.h"
-#include "QtSupport.h"
+#include "QtConversions.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include "QtText.h"
+
 // Left to itself, fontconfig reads the system's whole configuration (some forty files)
 // and the cache of every font folder the first time the program measures a text, and it
 // keeps all of that in memory: the most of what once separated this program's first
@@ -37,9 +39,10 @@ QByteArray Configuration(bool withLatin) {
                 "/*</glob></rejectfont><acceptfont><glob>" + kLatinFile + "</glob><glob>" + kLatinBoldFile +
                 "</glob></acceptfont></selectfont>";
     }
+    // The dialogs' texts take the Latin face for Latin and the Chinese one for the rest.
     auto alias = [](const char* generic) {
-        return QByteArray("<alias><family>") + generic +
-               "</family><prefer><family>DejaVu Sans</family><family>WenQuanYi Micro Hei</family></prefer></alias>";
+        return QByteArray("<alias><family>") + generic + "</family><prefer><family>" + kLatinFamily +
+               "</family><family>" + kChineseFamily + "</family></prefer></alias>";
     };
     return QByteArray(R"(<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>)") +
            folders + R"(<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix="xdg">fontconfig</cachedir>)" +

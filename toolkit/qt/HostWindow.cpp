@@ -9,13 +9,27 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWindow>
+#include <unordered_map>
 
-#include "Application.h"
-#include "Form.h"
+#include "Controls.h"
+#include "QtApplication.h"
 #include "QtCanvas.h"
-#include "QtSupport.h"
+#include "QtConversions.h"
 
-THostWidget::THostWidget(TForm& form) : FForm(form) {
+namespace {
+// Each top-level control's window, registered by the window itself for its lifetime.
+std::unordered_map<const TControl*, THostWidget*> gHostWindows;
+}  // namespace
+
+THostWidget* HostWindowOf(const TControl& top) {
+    auto it = gHostWindows.find(&top);
+    return it == gHostWindows.end() ? nullptr : it->second;
+}
+
+THostWidget::~THostWidget() { gHostWindows.erase(&FTop); }
+
+THostWidget::THostWidget(TWinControl& top, THostEvents& events) : FTop(top), FEvents(events) {
+    gHostWindows[&top] = this;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -24,7 +38,7 @@ THostWidget::THostWidget(TForm& form) : FForm(form) {
     setWindowIconText(QApplication::applicationName());
     FHorz.hide();
     FVert.hide();
-    auto scrolled = [this](int) { Application->Protect([&] { FForm.ScrollTo(FHorz.value(), FVert.value()); }); };
+    auto scrolled = [this](int) { Core().Protect([&] { FEvents.HostScrolled(FHorz.value(), FVert.value()); }); };
     QObject::connect(&FHorz, &QScrollBar::valueChanged, this, scrolled);
     QObject::connect(&FVert, &QScrollBar::valueChanged, this, scrolled);
 }
@@ -82,7 +96,7 @@ void THostWidget::SetVisible(bool visible) {
 
 void THostWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    FUnpainted = rect();  // a window shown is painted whole
+    MarkUnpainted(rect());  // a window shown is painted whole
     ClearNativeTitle();
 }
 
@@ -129,7 +143,8 @@ QRect THostWidget::Corner() const {
 void THostWidget::Invalidate(const TRect& r) { MarkUnpainted(ToQRect(r)); }
 
 void THostWidget::MarkUnpainted(const QRegion& region) {
-    FUnpainted += region;
+    // Only the window's own pixels wait; what a smaller window left outside does not.
+    FUnpainted = (FUnpainted + region) & rect();
     update(region);
 }
 
@@ -191,23 +206,23 @@ void THostWidget::paintEvent(QPaintEvent* event) {
                        2 * area < static_cast<long long>(bounds.width()) * bounds.height();
     auto paint = [&](const QRect& r) {
         TQtCanvas canvas(painter, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-        FForm.HostPaint(canvas);
+        FEvents.HostPaint(canvas);
     };
-    Application->Protect([&] {
+    Core().Protect([&] {
         if (!apart) {
             paint(bounds);
             return;
         }
         for (const QRect& r : region) paint(r);
     });
-    if (const QRect corner = Corner(); corner.intersects(bounds)) painter.fillRect(corner, ToQColor(FForm.Color()));
+    if (const QRect corner = Corner(); corner.intersects(bounds)) painter.fillRect(corner, ToQColor(FTop.Color()));
 }
 
 void THostWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    FUnpainted = rect();  // and so is a window resized
+    MarkUnpainted(rect());  // and so is a window resized
     PlaceScrollBars();
-    Application->Protect([&] { FForm.HostResized(); });
+    Core().Protect([&] { FEvents.HostResized(); });
 }
 
 static bool ToButton(Qt::MouseButton b, TMouseButton& out) {
@@ -236,7 +251,7 @@ void THostWidget::Mouse(TMouseAction kind, QMouseEvent* event, bool doubleClick)
     if (kind != TMouseAction::Move && !ToButton(event->button(), button)) return;
     const QPoint p = event->position().toPoint();
     const TShiftState shift = ToShift(event->buttons(), event->modifiers(), doubleClick);
-    Application->Protect([&] { FForm.HostMouse(kind, button, shift, {p.x(), p.y()}); });
+    Core().Protect([&] { FEvents.HostMouse(kind, button, shift, {p.x(), p.y()}); });
 }
 
 void THostWidget::mousePressEvent(QMouseEvent* e) { Mouse(TMouseAction::Down, e, false); }
@@ -253,5 +268,5 @@ void THostWidget::wheelEvent(QWheelEvent* event) {
 
 void THostWidget::closeEvent(QCloseEvent* event) {
     event->accept();
-    Application->Protect([&] { FForm.HostClose(); });
+    Core().Protect([&] { FEvents.HostClose(); });
 }

@@ -7,7 +7,14 @@
 
 #include "Backend.h"
 
-class TForm;
+class THostWidget;
+
+// Takes the name Qt gave a top-level window with an empty title off its native window, so
+// that the title bar shows none.
+void ClearNativeTitle(QWidget& window);
+
+// The window of a top-level control; nullptr for a control that is not one.
+THostWidget* HostWindowOf(const TControl& top);
 
 // Whether the host asks the window system for a pointer grab while the toolkit holds the
 // mouse, on the platform of that name.
@@ -15,8 +22,10 @@ bool AsksForPointerGrab(const QString& platform);
 
 class THostWidget : public QWidget, public THostWindow {
 public:
-    explicit THostWidget(TForm& form);
-    TForm& Form() const { return FForm; }
+    THostWidget(TWinControl& top, THostEvents& events);
+    ~THostWidget() override;
+    // The top-level control the window shows.
+    TWinControl& Top() const { return FTop; }
 
     void SetOuterBounds(int left, int top, int width, int height) override;
     void SetCaption(const std::string& caption) override;
@@ -42,13 +51,15 @@ protected:
 
 private:
     void Mouse(TMouseAction action, QMouseEvent* event, bool doubleClick);
-    // Asks Qt to paint the region, and remembers it as unpainted until it is.
+    // Asks Qt to paint the region, and remembers it as unpainted until it is: the one place
+    // that adds to FUnpainted (a paint takes away what it painted).
     void MarkUnpainted(const QRegion& region);
     void PlaceScrollBars();
     QRect Corner() const;
     void ClearNativeTitle();
 
-    TForm& FForm;
+    TWinControl& FTop;
+    THostEvents& FEvents;
     QScrollBar FHorz{Qt::Horizontal, this};
     QScrollBar FVert{Qt::Vertical, this};
     bool FWantGrab = false;

@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
-#include "Application.h"
 #include "DialogSheet.h"
 #include "ErrorDisplay.h"
-#include "Form.h"
-#include "QtSupport.h"
+#include "QtApplication.h"
+#include "QtConversions.h"
 
 TDialogPlace DialogPlaceFor(const QString& platform) {
     return platform.startsWith(QLatin1String("wayland")) ? TDialogPlace::InsideOwner : TDialogPlace::OwnWindow;
@@ -28,12 +28,66 @@ void OverrideDialogPlace(std::optional<TDialogPlace> place) { gPlaceOverride = p
 
 QWidget* DialogOwner() {
     if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
-    TForm* main = Application ? Application->MainForm() : nullptr;
-    auto* host = main ? dynamic_cast<QWidget*>(main->Host()) : nullptr;
+    THostWindow* main = Core().MainWindow ? Core().MainWindow() : nullptr;
+    auto* host = dynamic_cast<QWidget*>(main);
     return host && host->isVisible() ? host : nullptr;
 }
 
 namespace {
+
+// Keeps a dialog shown as a window of its own where it belongs while it is open.
+class TOwnWindowKeeper : public QObject {
+public:
+    TOwnWindowKeeper(QDialog& dialog, QWidget* owner, TDialogPosition position)
+        : FDialog(dialog), FOwner(owner), FPosition(position) {
+        dialog.installEventFilter(this);
+        // The native window is made now, so that its showing can be watched.
+        dialog.winId();
+        if (QWindow* window = dialog.windowHandle()) window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The dialog's size is final once the dialog has handled its own show, and its
+        // native window is not yet on the screen: the moment to place it.
+        if (watched == FDialog.windowHandle() && event->type() == QEvent::Show) Place();
+        // A window manager that puts a dialog away when asked (openbox does, and takes
+        // the main window with it) would leave the program waiting for a dialog nobody
+        // sees: it comes back at once.
+        if (watched == &FDialog && event->type() == QEvent::WindowStateChange && FDialog.isMinimized())
+            QMetaObject::invokeMethod(this, [this] { Restore(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    // The dialog's frame centred on the screen, or on the owner's frame. The window
+    // manager frames the dialog only once it shows, so its frame is taken to be the
+    // owner's: dialogs and main windows get the same title bar.
+    void Place() {
+        QRect target;
+        if (FPosition == TDialogPosition::CentredOnOwner && FOwner)
+            target = FOwner->frameGeometry();
+        else if (QScreen* screen = QGuiApplication::primaryScreen())
+            target = screen->geometry();
+        if (target.isEmpty()) return;
+        QMargins frame;
+        if (FOwner && FOwner->windowHandle()) frame = FOwner->windowHandle()->frameMargins();
+        const QSize outer = FDialog.size().grownBy(frame);
+        FDialog.move(target.x() + (target.width() - outer.width()) / 2,
+                     target.y() + (target.height() - outer.height()) / 2);
+    }
+
+    void Restore() {
+        if (!FDialog.isVisible() || !FDialog.isMinimized()) return;
+        FDialog.setWindowState(FDialog.windowState() & ~Qt::WindowMinimized);
+        FDialog.show();
+        FDialog.raise();
+        FDialog.activateWindow();
+    }
+
+    QDialog& FDialog;
+    QPointer<QWidget> FOwner;
+    TDialogPosition FPosition;
+};
 
 int RunInOwnWindow(QDialog& dialog, QWidget* owner, TDialogPosition position) {
     // A dialog of the main window, which the window manager keeps in front of it: with a
@@ -41,10 +95,9 @@ int RunInOwnWindow(QDialog& dialog, QWidget* owner, TDialogPosition position) {
     // shape (maximise) while the main window waits for it.
     dialog.setParent(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (position == TDialogPosition::CentredOnScreen || !owner) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            dialog.move(screen->geometry().center() - dialog.rect().center());
-    }
+    // Placed by the program, not by Qt's guess over the owner.
+    dialog.setAttribute(Qt::WA_Moved);
+    TOwnWindowKeeper keeper(dialog, owner, position);
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
     const int result = dialog.exec();

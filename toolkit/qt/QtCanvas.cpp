@@ -2,7 +2,8 @@
 
 #include <QStaticText>
 
-#include "QtSupport.h"
+#include "QtConversions.h"
+#include "QtText.h"
 
 TQtCanvas::TQtCanvas(QPainter& painter, const TRect& clip) : FPainter(painter) {
     FState.clip = clip;

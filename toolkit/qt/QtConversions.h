@@ -2,15 +2,14 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
-#include <functional>
 #include <string>
 
 #include "Backend.h"
-#include "Graphics.h"
+#include "Pixels.h"
+#include "Types.h"
 
 inline QString ToQString(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string FromQString(const QString& s) { return s.toStdString(); }
@@ -20,17 +19,6 @@ inline QColor ToQColor(TColor c) {
     const TColor rgb = Backend::ResolveColor(c);
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
-
-QFont ToQFont(const TFont& font);
-
-// The line said when the window system cannot be reached, naming the display tried, from
-// the environment Qt chooses its platform by (`environment` reads a variable, or nullptr).
-std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment);
-
-class QWidget;
-// Takes the name Qt gave a top-level window with an empty title off its native window, so
-// that the title bar shows none.
-void ClearNativeTitle(QWidget& window);
 
 // Wraps the picture's pixels without copying them; valid while the picture lives.
 inline QImage WrapPixels(const Pixels& p) {

@@ -7,29 +7,21 @@
 #include <vector>
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QResource>
 #include <QSocketNotifier>
-#include <QStringDecoder>
 #include <QStyle>
-#include <QTimer>
-#include <map>
 
 #include "Accessibility.h"
-#include "Application.h"
 #include "Exceptions.h"
 #include "FontSetup.h"
-#include "Form.h"
 #include "HostWindow.h"
-#include "QtSupport.h"
+#include "QtApplication.h"
+#include "QtConversions.h"
 
 namespace {
 
 QApplication* gQtApp = nullptr;
-
-// The faces the program's texts are drawn in, first to last: one font file with every
-// Chinese glyph, then the Latin font.
-const QStringList gFamilies = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")};
+TCoreServices gCore;
 
 // A request from outside to end the program (the desktop session ending, `kill`, Ctrl+C
 // in a terminal) closes the main window as if its close box had been clicked, so the
@@ -49,35 +41,13 @@ void WatchEndRequests() {
         char byte;
         while (::read(gEndRequestPipe[0], &byte, 1) > 0) {
         }
-        Application->Protect([] {
-            if (TForm* main = Application->MainForm())
-                main->Close();
-            else
-                Application->Terminate();
-        });
+        gCore.Protect(gCore.EndRequested);
     });
     struct sigaction action {};
     action.sa_handler = OnEndRequest;
     action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
-// Where each colour of the scheme comes from in Qt's palette; anything else is the
-// window's face.
-QPalette::ColorRole PaletteRole(TSystemColor which) {
-    switch (which) {
-    case TSystemColor::ScrollBar: return QPalette::Midlight;
-    case TSystemColor::Window: return QPalette::Base;
-    case TSystemColor::WindowText: return QPalette::WindowText;
-    case TSystemColor::BtnFace: return QPalette::Button;
-    case TSystemColor::BtnShadow: return QPalette::Dark;
-    case TSystemColor::BtnText: return QPalette::ButtonText;
-    case TSystemColor::BtnHighlight: return QPalette::Light;
-    case TSystemColor::DarkShadow3D: return QPalette::Shadow;
-    case TSystemColor::Light3D: return QPalette::Midlight;
-    }
-    return QPalette::Window;
 }
 
 // Qt ends the process with an abort when it cannot reach a display. While it starts,
@@ -107,6 +77,8 @@ void HoldStartMessages(QtMsgType type, const QMessageLogContext& context, const 
 
 }  // namespace
 
+const TCoreServices& Core() { return gCore; }
+
 std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment) {
     auto variable = [&](const char* name) -> std::string {
         const char* value = environment(name);
@@ -132,23 +104,10 @@ std::string NoDisplayMessage(const std::function<const char*(const char*)>& envi
     return "cannot start the window system '" + platform + "'";
 }
 
-QFont ToQFont(const TFont& font) {
-    static std::map<std::pair<int, bool>, QFont> cache;
-    auto key = std::make_pair(font.Height, font.Bold);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    QFont f;
-    f.setFamilies(gFamilies);
-    // A negative height is the character height in pixels; a positive one the cell height.
-    f.setPixelSize(std::max(1, font.Height < 0 ? -font.Height : font.Height * 8 / 10));
-    f.setBold(font.Bold);
-    f.setHintingPreference(QFont::PreferFullHinting);
-    return cache.emplace(key, f).first->second;
-}
-
 namespace Backend {
 
-void Initialize() {
+void Initialize(TCoreServices core) {
+    gCore = std::move(core);
     if (gQtApp) return;
     static int argc = 1;
     static char name[] = "classroom-map";
@@ -169,7 +128,9 @@ void Initialize() {
     InstallAccessibility();
 }
 
-std::unique_ptr<THostWindow> CreateHostWindow(TForm& form) { return std::make_unique<THostWidget>(form); }
+std::unique_ptr<THostWindow> CreateHostWindow(TWinControl& top, THostEvents& events) {
+    return std::make_unique<THostWidget>(top, events);
+}
 
 int ScrollBarThickness() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
@@ -188,23 +149,12 @@ void ProcessEvents() { QApplication::processEvents(QEventLoop::AllEvents); }
 
 void Post(std::function<void()> task) {
     QMetaObject::invokeMethod(
-        gQtApp, [task = std::move(task)] { Application->Protect(task); }, Qt::QueuedConnection);
+        gQtApp, [task = std::move(task)] { gCore.Protect(task); }, Qt::QueuedConnection);
 }
 
 }  // namespace Backend
 
 namespace Backend {
-
-TColor ResolveColor(TColor color) {
-    if (!IsSystemColor(color)) return color;
-    const QColor c = QApplication::palette().color(PaletteRole(SystemColorOf(color)));
-    return RGBColor(c.red(), c.green(), c.blue());
-}
-
-TSize TextExtent(const TFont& font, const std::string& text) {
-    QFontMetrics metrics(ToQFont(font));
-    return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
-}
 
 std::vector<std::uint8_t> ReadResource(const std::string& name) {
     // Read in place from the program's own data, without a file device.
@@ -219,16 +169,6 @@ std::string ExecutablePath() {
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};
     return std::string(buffer, static_cast<std::size_t>(n));
-}
-
-std::string LowerCase(const std::string& text) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    if (!decoder.hasError()) return FromQString(decoded.toLower());
-    std::string lowered = text;
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
 }
 
 void SetApplicationIcon(const Pixels& icon) {

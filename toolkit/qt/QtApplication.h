@@ -1,0 +1,15 @@
+// The backend's application: the connection to the window system, the event loop, and
+// the services the core handed over when it started.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Backend.h"
+
+// The core's services, as Backend::Initialize was given them.
+const TCoreServices& Core();
+
+// The line said when the window system cannot be reached, naming the display tried, from
+// the environment Qt chooses its platform by (`environment` reads a variable, or nullptr).
+std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment);
