@@ -298,7 +298,19 @@ class Xfwm4(XWithManager):
 
 class Openbox(XWithManager):
     name = "openbox"
-    command = ["openbox", "--sm-disable"]
+
+    @property
+    def command(self):
+        # Its own settings but one: a window it minimises goes at once, not at the end of an
+        # animation, so that what it did can be read as soon as it has answered.
+        config = f"{self.work}/openbox-rc.xml"
+        with open("/etc/xdg/openbox/rc.xml") as f:
+            settings = f.read()
+        if "<animateIconify>yes</animateIconify>" not in settings:
+            raise RuntimeError("openbox's settings have no iconify animation to turn off")
+        with open(config, "w") as f:
+            f.write(settings.replace("<animateIconify>yes</animateIconify>", "<animateIconify>no</animateIconify>"))
+        return ["openbox", "--sm-disable", "--config-file", config]
 
 
 class MutterX11(XWithManager):

@@ -92,11 +92,11 @@ class Visit:
         its input in order anyway."""
         self.desktop.barrier()
 
-    def client_as_before(self, reference):
-        """The client area shows what the reference shows, but for where the pointer was drawn."""
+    def screen_as_before(self, reference):
+        """The whole screen shows what the reference shows, but for where the pointer was drawn:
+        no dialog left anywhere, nothing new on the map."""
         now = screen.without(self.desktop.screenshot(), self.desktop.pointer_boxes(self.pointer_points), reference)
-        box = self.window.rect()
-        return screen.mismatches(now.crop(box), reference.crop(box), 12) <= 8
+        return screen.mismatches(now, reference, 12) <= 8
 
     # --- dialogs, found on the screen against a picture from before they opened
     def dialog(self, before, is_error=None):
@@ -199,10 +199,10 @@ class Visit:
                     not motif_allows(motif, maximise=True), f"{what}: _MOTIF_WM_HINTS offer no minimise or maximise")
         # Centred: the middle of its frame, or of its inside, within a few pixels of the
         # middle of the target.
-        frame, inside, target = self.frame(w), d.bounds(w), centre(centred_on)
+        frame, inside, target = self.frame(w), d.bounds(w), centre(centred_on[1])
         self.expect(any(abs(centre(r)[0] - target[0]) <= 8 and abs(centre(r)[1] - target[1]) <= 8
                         for r in (frame, inside)),
-                    f"{what}: its frame {frame} is centred on {centred_on}")
+                    f"{what}: centred on {centred_on[0]}", f"its frame {frame}, inside {inside}; {centred_on[1]}")
 
     def frame(self, w):
         """A window with the window manager's frame around it, on the screen."""
@@ -270,12 +270,20 @@ class Visit:
         self.save("2-pc1-added")
 
         # Drag it with the left button to (300, 250).
+        # As a hand does, each step waits to see the last: the sunken frame that carries a
+        # computer shows around it once it is picked up, and goes once it is put down.
+        def frame_shown(at):
+            strip = (at[0] - 2, at[1], at[0], at[1] + ICON_SIZE + 8)   # the frame's left edge
+            return not screen.map_shown(d.screenshot(), self.window, strip, self.pictures)
         grab = (100 + ICON_SIZE // 2, 150 + ICON_SIZE // 2)
         self.move(grab)
         d.press()
+        self.waited(lambda: frame_shown((100, 150)), "pc1 picked up: its frame shows")
         for step in range(1, 17):
             self.move((grab[0] + 200 * step // 16, grab[1] + 100 * step // 16))
+        self.waited(lambda: frame_shown((300, 250)), "pc1 carried: its frame shows at (300, 250)")
         d.release()
+        self.waited(lambda: not frame_shown((300, 250)), "pc1 put down: its frame is gone")
         # The hand leaves the icon, whose picture some desktops cover with their pointer.
         self.move(AWAY_ON_MAP)
         self.waited(lambda: screen.icon_shown(d.screenshot(), self.window, (300, 250), self.pictures),
@@ -299,14 +307,15 @@ class Visit:
             self.check_drawn_inside(box, shot, "error display")
         if self.x11_main is not None:
             box_window = self.waited(lambda: self.x11_dialog(PROGRAM_TITLE), "the error display has the keyboard")
-            self.check_x11_dialog(box_window, "error display", self.frame(self.x11_main))
+            self.check_x11_dialog(box_window, "error display", ("the main window", self.frame(self.x11_main)))
         # A click on the map, away from it, then Return: it closes, and no pc2 was added.
         self.click(AWAY_ON_MAP)
         self.settled()
         self.save("5-error-display-after-click")
         d.key("Return")
-        self.waited(lambda: self.client_as_before(before),
-                    "Return after a click on the main window: the main window shows as before (no pc2 icon)")
+        self.waited(lambda: self.screen_as_before(before),
+                    "Return after a click on the main window closed the error display: the screen is as before "
+                    "(no pc2 icon)")
         self.expect_one_window("the error display closed")
         self.save("6-error-display-closed")
 
@@ -320,7 +329,7 @@ class Visit:
         if self.x11_main is not None:
             prompt = self.x11_dialog("新增")
             self.require(prompt is not None, "after the click, the name prompt keeps the keyboard")
-            self.check_x11_dialog(prompt, "prompt", (0, 0) + desktops.SCREEN)
+            self.check_x11_dialog(prompt, "prompt", ("the screen", (0, 0) + desktops.SCREEN))
             self.check_cannot_be_minimised(prompt)
         last = self.answer((before, None), "pc3", title="新增")
         self.save("7-pc3-typed-after-click", last[0])
