@@ -254,8 +254,10 @@ class XServer(Desktop):
                   mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
 
     def close(self, program):
-        main = self.main_window
-        self.send(main, "WM_PROTOCOLS", [self.atom("WM_DELETE_WINDOW"), X.CurrentTime])
+        # Asked of the window manager, as its close button or a taskbar does (source 2: a
+        # pager); it sends the program WM_DELETE_WINDOW.
+        self.send(self.main_window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2], target=self.root,
+                  mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
 
 
 class XWithManager(XServer):
