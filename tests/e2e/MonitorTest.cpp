@@ -1,6 +1,6 @@
 // On two monitors the error display opens on the monitor of the window that was active,
-// as a dialog of that window, even when the pointer is on the other monitor; the prompts
-// stay centred on the screen.
+// as a dialog of that window, even when the pointer is on the other monitor; the prompts,
+// dialogs of the main window too, stay centred on the screen.
 #include <X11/keysym.h>
 
 #include <cstdlib>
@@ -71,7 +71,7 @@ TEST_F(TwoMonitorTest, PromptsStayCentredOnTheScreen) {
     // Centred on the first monitor, the one Qt counts as primary, not over the main window.
     const int centre = prompt->bounds.x + prompt->bounds.width / 2;
     EXPECT_NEAR(centre, kSplit / 2, 2);
-    EXPECT_NE(X().TransientFor(prompt->id), App().MainWindow()) << "a prompt placed by its owner, not on the screen";
+    EXPECT_EQ(X().TransientFor(prompt->id), App().MainWindow()) << "a prompt that is no dialog of the main window";
 }
 
 }  // namespace

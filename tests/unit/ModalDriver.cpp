@@ -54,7 +54,9 @@ DialogLog ModalDriver::Take() {
 bool ModalDriver::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (!widget->isWindow() || !widget->isModal()) return false;
+    // A box is a modal window of its own, or a dialog shown inside the main window.
+    const bool inside = !widget->isWindow() && qobject_cast<QDialog*>(widget);
+    if (!inside && (!widget->isWindow() || !widget->isModal())) return false;
     // Queued: while the box is being shown its own event loop has not started yet.
     QPointer<QWidget> box = widget;
     QTimer::singleShot(0, widget, [this, box] {

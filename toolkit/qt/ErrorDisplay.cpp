@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "ModalDialogs.h"
 #include "QtSupport.h"
 
 namespace {
@@ -85,10 +86,12 @@ void TWrappedText::paintEvent(QPaintEvent*) {
     layout.draw(&painter, area.topLeft());
 }
 
-void ShowErrorDisplay(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+void ShowErrorDisplay(const QString& caption, const QString& text) {
+    QWidget* owner = DialogOwner();
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setObjectName(QStringLiteral("ErrorDisplay"));
+    box.setDefaultButton(QMessageBox::Ok);
     // The message box's own label cuts a word longer than its widest line; the message is
     // drawn by a label that breaks such a word instead. The box keeps its text, which is
     // what it tells a screen reader.
@@ -104,5 +107,5 @@ void ShowErrorDisplay(QWidget* owner, const QString& caption, const QString& tex
     }
     TEmptyTitle emptyTitle;
     if (caption.isEmpty()) box.installEventFilter(&emptyTitle);
-    RunModal(box);
+    RunDialog(box, TDialogPosition::CentredOnOwner);
 }

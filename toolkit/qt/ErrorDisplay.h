@@ -29,6 +29,6 @@ private:
     int FWidest;
 };
 
-// Shows the error display as a dialog of `owner` (on its monitor), modal to the whole
-// program, and returns once it is closed.
-void ShowErrorDisplay(QWidget* owner, const QString& caption, const QString& text);
+// Shows the error display as a dialog of the main window, modal to the whole program,
+// and returns once it is closed.
+void ShowErrorDisplay(const QString& caption, const QString& text);

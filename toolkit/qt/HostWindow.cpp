@@ -47,7 +47,7 @@ void THostWidget::ClearNativeTitle() {
 // Qt fills an empty title with the application's name on X11; a window without a caption
 // must show none, so the name properties are taken off the native window again.
 void ClearNativeTitle(QWidget& window) {
-    if (!window.testAttribute(Qt::WA_WState_Created)) return;
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created)) return;
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11) return;

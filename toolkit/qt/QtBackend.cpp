@@ -7,24 +7,16 @@
 #include <vector>
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QResource>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QStyle>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <map>
 
 #include "Accessibility.h"
 #include "Application.h"
-#include "ErrorDisplay.h"
 #include "Exceptions.h"
 #include "FontSetup.h"
 #include "Form.h"
@@ -201,61 +193,7 @@ void Post(std::function<void()> task) {
 
 }  // namespace Backend
 
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-
-QWidget* DialogOwner() {
-    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
-    TForm* main = Application ? Application->MainForm() : nullptr;
-    auto* host = main ? dynamic_cast<QWidget*>(main->Host()) : nullptr;
-    return host && host->isVisible() ? host : nullptr;
-}
-
-int RunModal(QDialog& dialog) {
-    QPointer<QWidget> active = QApplication::activeWindow();
-    QPointer<QWidget> focus = QApplication::focusWidget();
-    dialog.setWindowModality(Qt::ApplicationModal);
-    int result = dialog.exec();
-    if (active) active->activateWindow();
-    if (focus) focus->setFocus();
-    return result;
-}
-
 namespace Backend {
-
-void ShowErrorBox(const std::string& caption, const std::string& text) {
-    ShowErrorDisplay(DialogOwner(), ToQString(caption), ToQString(text));
-}
-
-bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    // Centred on the screen; a Wayland client cannot place its windows, so there the prompt
-    // is a dialog of the active window, which the compositor puts it over.
-    QDialog dialog(OnWayland() ? DialogOwner() : nullptr);
-    dialog.setObjectName(QStringLiteral("InputBox"));
-    dialog.setWindowTitle(ToQString(caption));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(ToQString(prompt), &dialog);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    auto* edit = new QLineEdit(&dialog);
-    edit->setMaxLength(255);
-    edit->setText(ToQString(value));
-    edit->selectAll();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    label->setBuddy(edit);
-    layout->addWidget(label);
-    layout->addWidget(edit);
-    layout->addWidget(buttons);
-    dialog.setMinimumWidth(320);
-    dialog.adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !dialog.parentWidget())
-        dialog.move(screen->geometry().center() - dialog.rect().center());
-    edit->setFocus();
-    if (RunModal(dialog) != QDialog::Accepted) return false;
-    value = FromQString(edit->text());
-    return true;
-}
 
 TColor ResolveColor(TColor color) {
     if (!IsSystemColor(color)) return color;

@@ -27,18 +27,10 @@ QFont ToQFont(const TFont& font);
 // the environment Qt chooses its platform by (`environment` reads a variable, or nullptr).
 std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment);
 
-class QDialog;
 class QWidget;
-bool OnWayland();
-// The window the program's dialogs belong to: the active window, else (a prompt has just
-// closed) the main window; nullptr when neither shows.
-QWidget* DialogOwner();
 // Takes the name Qt gave a top-level window with an empty title off its native window, so
 // that the title bar shows none.
 void ClearNativeTitle(QWidget& window);
-// Runs the dialog modal to the whole program; the window that was active before gets its
-// focus back. Returns the dialog's result.
-int RunModal(QDialog& dialog);
 
 // Wraps the picture's pixels without copying them; valid while the picture lives.
 inline QImage WrapPixels(const Pixels& p) {
