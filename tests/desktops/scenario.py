@@ -8,6 +8,7 @@ Usage: scenario.py DESKTOP PROGRAM PICTURES OUTPUT [VIRTUAL_POINTER]
 DESKTOP is one of: xfwm4 openbox mutter-x11 mutter-wayland weston sway."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -374,6 +375,8 @@ def main(argv):
     for old in os.listdir(output):
         if old.startswith(name + "-"):
             os.remove(os.path.join(output, old))
+    # A time-out of the test runner ends us with SIGTERM: the desktop is still taken down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     work = tempfile.mkdtemp(prefix=f"classroom-map-{name}-")
     desktop = desktops.make(name, work, argv[5] if len(argv) == 6 else None)
     visit = Visit(desktop, os.path.abspath(program), pictures, output)
