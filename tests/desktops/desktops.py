@@ -21,6 +21,13 @@ from screen import PATIENCE, wait_for
 SCREEN = (1280, 1024)
 
 
+def as_user(argv, user):
+    """The command run as that user id and group id, with no other groups (or as we are)."""
+    if user is None:
+        return argv
+    return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + argv
+
+
 class Desktop:
     """What the scenario needs of a desktop."""
     wayland = False     # the program is a native Wayland client
@@ -39,11 +46,10 @@ class Desktop:
         raise NotImplementedError
 
     def spawn(self, argv, env=None, log=None, user=None, **kwargs):
-        if user is not None:
-            argv = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + argv
-        out = open(log or os.devnull, "ab")
-        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                   start_new_session=True, **kwargs)
+        """Starts a part of the desktop, in a process group of its own that stop() ends."""
+        with open(log or os.devnull, "ab") as out:
+            process = subprocess.Popen(as_user(argv, user), env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                       stderr=subprocess.STDOUT, start_new_session=True, **kwargs)
         self.processes.append(process)
         return process
 
@@ -54,10 +60,8 @@ class Desktop:
         env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_DATA_DIRS=f"{home}/system",
                    XDG_CONFIG_HOME=f"{home}/config", XDG_CACHE_HOME=f"{home}/cache")
         env.update(self.program_environment())
-        argv = [program]
-        if user is not None:
-            argv = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + argv
-        return subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr)
+        return subprocess.Popen(as_user([program], user), env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+                                stderr=stderr)
 
     def stop(self):
         for process in reversed(self.processes):
@@ -84,11 +88,6 @@ class Desktop:
 
     def release(self):
         raise NotImplementedError
-
-    def click(self, point):
-        self.move(point)
-        self.press()
-        self.release()
 
     def type(self, text):
         raise NotImplementedError

@@ -212,13 +212,17 @@ class Visit:
         return (left - extents[0], top - extents[2], right + extents[1], bottom + extents[3])
 
     def check_cannot_be_minimised(self, w):
+        """Once the window manager has acted on a request to minimise the prompt, the prompt
+        is on the screen with the keyboard (xfwm4 hides it for an instant and shows it again;
+        that counts as not minimised, where staying hidden does not)."""
         d = self.desktop
         d.iconify(w)
         self.settled()
-        state = d.property(w, "WM_STATE")
-        self.expect(d.viewable(w) and (state is None or state[0] == 1),
-                    "asked to minimise, the prompt is still shown")
-        self.expect(d.focused(w), "asked to minimise, the prompt keeps the keyboard")
+
+        def shown_with_keyboard():
+            state = d.property(w, "WM_STATE")
+            return d.viewable(w) and state is not None and state[0] == 1 and d.focused(w)
+        self.waited(shown_with_keyboard, "asked to minimise, the prompt is still shown and keeps the keyboard")
 
     # --- the visit
     def run(self):
@@ -257,7 +261,7 @@ class Visit:
         if d.window_manager:
             extents = self.waited(lambda: d.frame_extents(self.x11_main), "the window manager framed the main window")
             frame = (self.window.x - extents[0], self.window.y - extents[2])
-            self.expect(frame == MAIN_FRAME_AT, f"the main window's frame opens at {MAIN_FRAME_AT} (at {frame})")
+            self.expect(frame == MAIN_FRAME_AT, f"the main window's frame opens at {MAIN_FRAME_AT}", f"at {frame}")
         self.save("1-started")
 
         # Add pc1 at (100, 150), typing every answer.
@@ -312,6 +316,10 @@ class Visit:
         # A click on the map, away from it, then Return: it closes, and no pc2 was added.
         self.click(AWAY_ON_MAP)
         self.settled()
+        if self.x11_main is not None:
+            # The click gives the main window the keyboard for an instant, until the window
+            # manager or the program hands it back to the dialog: a hand types after that.
+            self.waited(lambda: self.x11_dialog(PROGRAM_TITLE), "after the click, the error display has the keyboard")
         self.save("5-error-display-after-click")
         d.key("Return")
         self.waited(lambda: self.screen_as_before(before),
@@ -328,8 +336,7 @@ class Visit:
         self.click(AWAY_ON_MAP)
         self.settled()
         if self.x11_main is not None:
-            prompt = self.x11_dialog("新增")
-            self.require(prompt is not None, "after the click, the name prompt keeps the keyboard")
+            prompt = self.waited(lambda: self.x11_dialog("新增"), "after the click, the name prompt has the keyboard")
             self.check_x11_dialog(prompt, "prompt", ("the screen", (0, 0) + desktops.SCREEN))
             self.check_cannot_be_minimised(prompt)
         last = self.answer((before, None), "pc3", title="新增")
@@ -348,10 +355,10 @@ class Visit:
             code = self.program.wait(screen.PATIENCE)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end when its window was closed")
-        self.expect(code == 0, f"exit code 0 when closed (got {code})")
+        self.expect(code == 0, "exit code 0 when closed", f"got {code}")
         with open(self.stderr_path, "rb") as err:
             said = err.read()
-        self.expect(said == b"", "nothing on standard error" + (f": {said.decode(errors='replace')}" if said else ""))
+        self.expect(said == b"", "nothing on standard error", said.decode(errors="replace"))
 
 
 def motif_allows(hints, minimise=False, maximise=False):
