@@ -9,6 +9,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core
   zlib1g-dev desktop-file-utils qt6-wayland weston python3 valgrind linux-perf
   dbus dbus-bin at-spi2-core python3-pyatspi xdotool
+  openbox xfwm4 mutter sway wtype grim libwayland-dev python3-pil python3-xlib
   debhelper lintian appstream man-db
 )
 missing=()

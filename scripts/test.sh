@@ -18,11 +18,12 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCLASSROOM_SANITIZE=ON -DCLAS
 cmake --build build-asan -j2
 # The scale test runs at full size in the plain build; here a tenth of it keeps CI short.
 # The screen-reader test drives the program from outside through AT-SPI; it runs in the
-# plain build only (its own session bus and Xvfb make it slow to start under the sanitizers).
+# plain build only (its own session bus and Xvfb make it slow to start under the sanitizers),
+# and so do the desktop rows, which check the desktops' handling of the program's windows.
 SCALE_COMPUTERS=1000 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  ctest --test-dir build-asan --output-on-failure -E accessibility-e2e
+  ctest --test-dir build-asan --output-on-failure -E 'accessibility-e2e|desktop-'
 
 echo "== Fuzz targets, 30 s each"
 bash fuzz/run.sh 30

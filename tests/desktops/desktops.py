@@ -1,0 +1,515 @@
+"""The desktops the scenario runs on. Each one starts its own display server (and window
+manager or compositor), starts the program on it, takes screenshots and gives real pointer
+and keyboard input. X11 desktops also answer questions about the program's windows."""
+import glob
+import io
+import json
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+
+from PIL import Image
+from Xlib import X, XK, Xatom, display
+from Xlib.error import XError
+from Xlib.ext import xtest
+from Xlib.protocol import event
+
+from screen import PATIENCE, wait_for
+
+SCREEN = (1280, 1024)
+
+
+def as_user(argv, user):
+    """The command run as that user id and group id, with no other groups (or as we are)."""
+    if user is None:
+        return argv
+    return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + argv
+
+
+class Desktop:
+    """What the scenario needs of a desktop."""
+    wayland = False     # the program is a native Wayland client
+    window_manager = False  # X11 with a window manager that frames and places windows
+    name = ""
+
+    def __init__(self, work):
+        self.work = work
+        self.processes = []
+
+    # --- set-up
+    def start_server(self):
+        raise NotImplementedError
+
+    def program_environment(self):
+        raise NotImplementedError
+
+    def spawn(self, argv, env=None, log=None, user=None, **kwargs):
+        """Starts a part of the desktop, in a process group of its own that stop() ends."""
+        with open(log or os.devnull, "ab") as out:
+            process = subprocess.Popen(as_user(argv, user), env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                       stderr=subprocess.STDOUT, start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def start_program(self, program, home, stdout, stderr, user=None):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
+                            "DBUS_SESSION_BUS_ADDRESS")}
+        env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_DATA_DIRS=f"{home}/system",
+                   XDG_CONFIG_HOME=f"{home}/config", XDG_CACHE_HOME=f"{home}/cache")
+        env.update(self.program_environment())
+        return subprocess.Popen(as_user([program], user), env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+                                stderr=stderr)
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                    process.wait(5)
+                except (ProcessLookupError, subprocess.TimeoutExpired):
+                    try:
+                        os.killpg(process.pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                    process.wait()
+
+    # --- what is on the screen, and real input in screen coordinates
+    def screenshot(self):
+        raise NotImplementedError
+
+    def move(self, point):
+        raise NotImplementedError
+
+    def press(self):
+        raise NotImplementedError
+
+    def release(self):
+        raise NotImplementedError
+
+    def type(self, text):
+        raise NotImplementedError
+
+    def key(self, name):
+        """Presses and releases one key by its X keysym name: Return, Escape."""
+        raise NotImplementedError
+
+    pointer_in_screenshots = False
+
+    def pointer_boxes(self, points):
+        """Screen boxes where a screenshot may show the pointer, at the points it was put."""
+        if not self.pointer_in_screenshots:
+            return []
+        return [(x - 16, y - 16, x + 40, y + 40) for x, y in points]
+
+    def close(self, program):
+        """Closes the main window as a user of this desktop would."""
+        raise NotImplementedError
+
+    def barrier(self):
+        """Returns once the desktop has acted on all input sent so far."""
+
+    def window_count(self, program):
+        """How many windows the program shows, where the desktop can tell; else None."""
+        return None
+
+
+class XServer(Desktop):
+    """An Xvfb of our own, driven with XTest. Without a window manager the program's X
+    windows sit where they ask to be; with one, it frames and places them."""
+
+    def start_server(self):
+        read, write = os.pipe()
+        self.xvfb = self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                                "-nolisten", "tcp", "-noreset"], log=f"{self.work}/xvfb.log", pass_fds=(write,))
+        os.close(write)
+        # Xvfb writes the number and the newline apart: read up to the newline.
+        number = b""
+        with os.fdopen(read, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(16)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not report a display")
+                number += chunk
+        self.display_name = ":" + number.decode().strip()
+        self.d = display.Display(self.display_name)
+        self.root = self.d.screen().root
+        self.d.sync()
+
+    def program_environment(self):
+        return {"DISPLAY": self.display_name, "QT_QPA_PLATFORM": "xcb",
+                "XDG_RUNTIME_DIR": self.runtime_dir()}
+
+    def runtime_dir(self):
+        path = f"{self.work}/runtime"
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        return path
+
+    def atom(self, name):
+        return self.d.intern_atom(name)
+
+    def screenshot(self):
+        reply = self.root.get_image(0, 0, SCREEN[0], SCREEN[1], X.ZPixmap, 0xFFFFFFFF)
+        return Image.frombytes("RGB", SCREEN, reply.data, "raw", "BGRX")
+
+    def move(self, point):
+        xtest.fake_input(self.d, X.MotionNotify, x=point[0], y=point[1])
+        self.d.sync()
+
+    def press(self):
+        xtest.fake_input(self.d, X.ButtonPress, 1)
+        self.d.sync()
+
+    def release(self):
+        xtest.fake_input(self.d, X.ButtonRelease, 1)
+        self.d.sync()
+
+    def _keysym(self, keysym):
+        code = self.d.keysym_to_keycode(keysym)
+        if not code:
+            raise RuntimeError(f"no key for keysym {keysym:#x}")
+        # Capitals and punctuation need Shift where the unshifted key gives something else.
+        shift = self.d.keycode_to_keysym(code, 0) != keysym
+        shift_code = self.d.keysym_to_keycode(XK.XK_Shift_L)
+        if shift:
+            xtest.fake_input(self.d, X.KeyPress, shift_code)
+        xtest.fake_input(self.d, X.KeyPress, code)
+        xtest.fake_input(self.d, X.KeyRelease, code)
+        if shift:
+            xtest.fake_input(self.d, X.KeyRelease, shift_code)
+        self.d.sync()
+
+    def type(self, text):
+        for character in text:
+            self._keysym(ord(character))
+
+    def key(self, name):
+        self._keysym(XK.string_to_keysym(name))
+
+    # --- the program's windows
+    def property(self, window, name, kind=X.AnyPropertyType):
+        try:
+            reply = window.get_full_property(self.atom(name), kind)
+        except XError:
+            return None
+        return reply.value if reply else None
+
+    def windows_of(self, pid):
+        """The program's mapped top-level windows, as the window manager lists them (or, with
+        none, as children of the root)."""
+        listed = self.property(self.root, "_NET_CLIENT_LIST")
+        candidates = [self.d.create_resource_object("window", w) for w in listed] if listed is not None \
+            else self.root.query_tree().children
+        found = []
+        for w in candidates:
+            owner = self.property(w, "_NET_WM_PID", Xatom.CARDINAL)
+            try:
+                if owner is not None and len(owner) and owner[0] == pid and \
+                        w.get_attributes().map_state == X.IsViewable and not w.get_attributes().override_redirect:
+                    found.append(w)
+            except XError:
+                pass
+        return found
+
+    def bounds(self, window):
+        """The inside of a window on the screen: (left, top, right, bottom)."""
+        geometry = window.get_geometry()
+        origin = self.root.translate_coords(window, 0, 0)
+        return (origin.x, origin.y, origin.x + geometry.width, origin.y + geometry.height)
+
+    def viewable(self, window):
+        try:
+            return window.get_attributes().map_state == X.IsViewable
+        except XError:
+            return False
+
+    def focused(self, window):
+        """The keyboard focus is in this top-level window."""
+        focus = self.d.get_input_focus().focus
+        while isinstance(focus, type(self.root)) and focus.id not in (0, self.root.id):
+            if focus.id == window.id:
+                return True
+            focus = focus.query_tree().parent
+        return False
+
+    def frame_extents(self, window):
+        value = self.property(window, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
+        return tuple(value) if value is not None and len(value) == 4 else None
+
+    def send(self, window, message, data, target=None, mask=0):
+        data = (list(data) + [0] * 5)[:5]
+        message = event.ClientMessage(window=window, client_type=self.atom(message), data=(32, data))
+        (target or window).send_event(message, event_mask=mask)
+        self.d.flush()
+
+    def window_count(self, program):
+        return len(self.windows_of(program.pid))
+
+    def iconify(self, window):
+        """Asks for the window to be minimised, as a taskbar or xdotool windowminimize does."""
+        self.send(window, "WM_CHANGE_STATE", [3], target=self.root,
+                  mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+
+    def close(self, program):
+        # Asked of the window manager, as its close button or a taskbar does (source 2: a
+        # pager); it sends the program WM_DELETE_WINDOW.
+        self.send(self.main_window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2], target=self.root,
+                  mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+
+
+class XWithManager(XServer):
+    """Xvfb with a real window manager."""
+    window_manager = True
+    command = []
+
+    def start_server(self):
+        super().start_server()
+        env = dict(os.environ, DISPLAY=self.display_name, XDG_RUNTIME_DIR=self.runtime_dir(),
+                   HOME=f"{self.work}/wm-home")
+        os.makedirs(env["HOME"], exist_ok=True)
+        self.wm = self.spawn(self.command, env=env, log=f"{self.work}/wm.log")
+
+        def managing():
+            if self.wm.poll() is not None:
+                raise RuntimeError(f"{self.command[0]} ended: see {self.work}/wm.log")
+            check = self.property(self.root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW)
+            return check is not None and len(check) > 0
+        wait_for(managing, f"{self.command[0]} took the screen")
+        # An unmapped window of ours, whose frame extents the manager is asked for as a barrier.
+        self.probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask)
+        self.d.sync()
+
+    def barrier(self):
+        # A manager answers the messages sent to it in order: once it has answered this one, it
+        # has acted on every click and request before it.
+        extents = self.atom("_NET_FRAME_EXTENTS")
+        self.probe.delete_property(extents)
+        self.d.sync()
+        self.send(self.probe, "_NET_REQUEST_FRAME_EXTENTS", [], target=self.root,
+                  mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        wait_for(lambda: self.frame_extents(self.probe) is not None, "the window manager answered")
+
+
+class Xfwm4(XWithManager):
+    name = "xfwm4"
+    command = ["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"]
+
+
+class Openbox(XWithManager):
+    name = "openbox"
+
+    @property
+    def command(self):
+        # Its own settings but one: a window it minimises goes at once, not at the end of an
+        # animation, so that what it did can be read as soon as it has answered.
+        config = f"{self.work}/openbox-rc.xml"
+        with open("/etc/xdg/openbox/rc.xml") as f:
+            settings = f.read()
+        if "<animateIconify>yes</animateIconify>" not in settings:
+            raise RuntimeError("openbox's settings have no iconify animation to turn off")
+        with open(config, "w") as f:
+            f.write(settings.replace("<animateIconify>yes</animateIconify>", "<animateIconify>no</animateIconify>"))
+        return ["openbox", "--sm-disable", "--config-file", config]
+
+
+class MutterX11(XWithManager):
+    name = "mutter-x11"
+    command = ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"]
+
+
+class NestedCompositor(XServer):
+    """A Wayland compositor in a window of our Xvfb, driven through it with XTest; the program
+    is its native Wayland client."""
+    wayland = True
+    socket = "classroom-map-desktop"
+
+    def start_server(self):
+        super().start_server()
+        env = dict(os.environ, DISPLAY=self.display_name, XDG_RUNTIME_DIR=self.runtime_dir(),
+                   HOME=f"{self.work}/wm-home")
+        env.pop("WAYLAND_DISPLAY", None)
+        os.makedirs(env["HOME"], exist_ok=True)
+        self.compositor = self.spawn(self.command(), env=env, log=f"{self.work}/compositor.log")
+
+        def listening():
+            if self.compositor.poll() is not None:
+                raise RuntimeError(f"the compositor ended: see {self.work}/compositor.log")
+            return os.path.exists(f"{self.runtime_dir()}/{self.socket}")
+        wait_for(listening, "the compositor's socket appeared")
+
+    def program_environment(self):
+        return {"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": self.runtime_dir()}
+
+    def window_count(self, program):
+        return None     # its windows are the compositor's, not X windows
+
+    # The compositor draws its own pointer into its window.
+    pointer_in_screenshots = True
+
+    def close(self, program):
+        # Neither compositor here offers a close to a client of its test session: the
+        # session ending (SIGTERM) closes the window as the desktop does.
+        program.send_signal(signal.SIGTERM)
+
+
+class MutterWayland(NestedCompositor):
+    name = "mutter-wayland"
+
+    def command(self):
+        return ["env", f"MUTTER_DEBUG_DUMMY_MODE_SPECS={SCREEN[0]}x{SCREEN[1]}", "dbus-run-session", "--",
+                "mutter", "--wayland", "--nested", "--no-x11", f"--wayland-display={self.socket}"]
+
+
+class Weston(NestedCompositor):
+    name = "weston"
+
+    def command(self):
+        # No on-screen keyboard (weston starts one for every text field by default), no panel.
+        config = f"{self.work}/weston.ini"
+        with open(config, "w") as f:
+            f.write("[input-method]\npath=\n[shell]\npanel-position=none\nbackground-color=0xff202020\n")
+        return ["weston", f"--config={config}", "--backend=x11-backend.so", "--use-pixman",
+                f"--socket={self.socket}", f"--width={SCREEN[0]}", f"--height={SCREEN[1]}", "--idle-time=0",
+                "--shell=desktop-shell.so"]
+
+
+def unused_uid():
+    """A user id that names nobody on this machine."""
+    for uid in range(47000, 48000):
+        try:
+            pwd.getpwuid(uid)
+        except KeyError:
+            return uid
+    raise RuntimeError("no unused user id")
+
+
+class Sway(Desktop):
+    """sway on its headless backend, natively: no X server anywhere. It refuses to run as
+    root, so it and the program run as an unused user id; with no input device its seat
+    gets its pointer from our virtual-pointer client, and wtype types."""
+    wayland = True
+    name = "sway"
+    pointer_in_screenshots = True
+
+    def __init__(self, work, virtual_pointer):
+        super().__init__(work)
+        self.virtual_pointer = virtual_pointer
+        self.user = unused_uid()
+
+    def start_server(self):
+        os.chmod(self.work, 0o755)
+        self.runtime = f"{self.work}/runtime"
+        os.makedirs(self.runtime, mode=0o700)
+        os.chown(self.runtime, self.user, self.user)
+        config = f"{self.work}/sway.config"
+        with open(config, "w") as f:
+            f.write(f"output HEADLESS-1 mode {SCREEN[0]}x{SCREEN[1]} position 0 0\n"
+                    # The program's window keeps its own size, as on a floating desktop.
+                    "for_window [app_id=\".*\"] floating enable\n"
+                    "focus_follows_mouse no\n"
+                    "xwayland disable\n")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
+               "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+               "WLR_RENDERER": "pixman"}
+        self.sway = self.spawn(["sway", "--config", config], env=env, log=f"{self.work}/sway.log", user=self.user)
+
+        def ready():
+            if self.sway.poll() is not None:
+                raise RuntimeError(f"sway ended: see {self.work}/sway.log")
+            sockets = glob.glob(f"{self.runtime}/sway-ipc.*.sock")
+            displays = [p for p in glob.glob(f"{self.runtime}/wayland-*") if not p.endswith(".lock")]
+            if not sockets or not displays:
+                return False
+            self.ipc, self.wayland_display = sockets[0], os.path.basename(displays[0])
+            outputs = self.swaymsg("-t", "get_outputs", check=False)
+            return outputs.returncode == 0 and f'"width": {SCREEN[0]}' in outputs.stdout
+        wait_for(ready, "sway listened with its output at its mode")
+        env = self.client_environment()
+        self.pointer = subprocess.Popen([self.virtual_pointer, str(SCREEN[0]), str(SCREEN[1])], env=env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        start_new_session=True)
+        self.processes.append(self.pointer)
+
+    def client_environment(self):
+        return dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.wayland_display,
+                    SWAYSOCK=self.ipc)
+
+    def swaymsg(self, *args, check=True):
+        return subprocess.run(["swaymsg", "-s", self.ipc] + list(args), env=self.client_environment(),
+                              capture_output=True, text=True, check=check, timeout=PATIENCE)
+
+    def program_environment(self):
+        return {"WAYLAND_DISPLAY": self.wayland_display, "QT_QPA_PLATFORM": "wayland",
+                "XDG_RUNTIME_DIR": self.runtime}
+
+    def start_program(self, program, home, stdout, stderr, user=None):
+        # A copy its user can surely reach (the build may lie in a home folder of root's).
+        copy = f"{self.work}/classroom-map"
+        shutil.copyfile(program, copy)
+        os.chmod(copy, 0o755)
+        program = copy
+        shutil.chown(home, self.user, self.user)
+        for folder, _, files in os.walk(home):
+            shutil.chown(folder, self.user, self.user)
+            for name in files:
+                shutil.chown(os.path.join(folder, name), self.user, self.user)
+        return super().start_program(program, home, stdout, stderr, user=self.user)
+
+    def screenshot(self):
+        shot = subprocess.run(["grim", "-t", "png", "-"], env=self.client_environment(), capture_output=True,
+                              check=True, timeout=PATIENCE)
+        return Image.open(io.BytesIO(shot.stdout)).convert("RGB")
+
+    def _pointer(self, command):
+        self.pointer.stdin.write(command + "\n")
+        self.pointer.stdin.flush()
+        if self.pointer.stdout.readline().strip() != "ok":
+            raise RuntimeError("the virtual pointer went away")
+
+    def move(self, point):
+        self._pointer(f"move {point[0]} {point[1]}")
+
+    def press(self):
+        self._pointer("press")
+
+    def release(self):
+        self._pointer("release")
+
+    def _wtype(self, *args):
+        # Without the lead-in, the compositor can miss the first key of a new keyboard.
+        subprocess.run(["wtype", "-s", "150"] + list(args), env=self.client_environment(), check=True,
+                       timeout=PATIENCE)
+
+    def type(self, text):
+        self._wtype(text)
+
+    def key(self, name):
+        self._wtype("-k", name)
+
+    def close(self, program):
+        self.swaymsg(f"[pid={program.pid}]", "kill")
+
+    def window_count(self, program):
+        def windows(node):
+            own = node.get("pid") == program.pid and node.get("type") in ("con", "floating_con")
+            children = node.get("nodes", []) + node.get("floating_nodes", [])
+            return int(own) + sum(windows(child) for child in children)
+        return windows(json.loads(self.swaymsg("-t", "get_tree").stdout))
+
+
+ROWS = {
+    "xfwm4": Xfwm4,
+    "openbox": Openbox,
+    "mutter-x11": MutterX11,
+    "mutter-wayland": MutterWayland,
+    "weston": Weston,
+    "sway": Sway,
+}
+
+
+def make(name, work, virtual_pointer=None):
+    if name == "sway":
+        return Sway(work, virtual_pointer)
+    return ROWS[name](work)
