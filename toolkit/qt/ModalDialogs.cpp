@@ -72,8 +72,10 @@ private:
         QMargins frame;
         if (FOwner && FOwner->windowHandle()) frame = FOwner->windowHandle()->frameMargins();
         const QSize outer = FDialog.size().grownBy(frame);
-        FDialog.move(target.x() + (target.width() - outer.width()) / 2,
-                     target.y() + (target.height() - outer.height()) / 2);
+        // The inside's place: where a window is placed once it has a native window.
+        const QPoint inside(target.x() + (target.width() - outer.width()) / 2 + frame.left(),
+                            target.y() + (target.height() - outer.height()) / 2 + frame.top());
+        FDialog.setGeometry(QRect(inside, FDialog.size()));
     }
 
     void Restore() {
