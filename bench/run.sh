@@ -23,13 +23,9 @@ cmake --build build-bench -j2 >/dev/null
 bin=build-bench/bench
 logs=$(mktemp -d /tmp/classroom-bench-logs-XXXXXX)
 
-# An X server of our own on a free display, for the first-frame runs.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+# An X server of our own, for the runs seen from outside the process.
+. bench/xvfb.sh
+start_xvfb "$logs"
 
 echo "In-process benchmarks (Qt offscreen) ..." >&2
 QT_QPA_PLATFORM=offscreen "$bin/classroom-bench" --passes="$REPS" \
