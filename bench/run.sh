@@ -7,7 +7,9 @@
 # PAIRS (first-frame pairs, default 20), RUNS (decode runs, default 60), REPS (passes
 # over the in-process benchmarks, default 5; each figure is the median of the passes),
 # MOVES (drag steps seen from outside per program, default 300, in ROUNDS turns, default 6)
-# and PROMPTS (add-prompt pairs, default 20) change the counts.
+# and PROMPTS (add-prompt pairs, default 20) change the counts. Each drag round starts the
+# program with 10,000 computers afresh, and it puts them all on its map through the Add
+# command's prompts first: that start takes minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PAIRS=${PAIRS:-20}
@@ -41,7 +43,10 @@ DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/drag-step" "$MOVES" "$ROUNDS" \
   "CLASSROOM_BENCH_COMPUTERS=10000 LABEL=classroom-map/10000 $bin/populated-map" \
   "$bin/bare-drag" >"$logs/drag-step.txt" 2>"$logs/drag-step.err"
 echo "Add's first prompt under Xvfb ($PROMPTS pairs) ..." >&2
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/add-prompt" "$PROMPTS" "LABEL=classroom-map $bin/populated-map" \
+# No computers: each would be put on the map through the Add command's prompts, and the
+# prompt the click opens would no longer be the program's first.
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/add-prompt" "$PROMPTS" \
+  "CLASSROOM_BENCH_COMPUTERS=0 LABEL=classroom-map $bin/populated-map" \
   "$bin/bare-prompt" >"$logs/add-prompt.txt" 2>"$logs/add-prompt.err"
 
 echo
