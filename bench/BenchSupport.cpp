@@ -1,21 +1,17 @@
 #include "BenchSupport.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPaintEvent>
-#include <QTimer>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 
+#include "AddAnswers.h"
 #include "Application.h"
 #include "Dialogs.h"
 #include "DriveFiles.h"
@@ -32,57 +28,14 @@ namespace {
 std::vector<StartUpStep> gStartUpSteps;
 long gDecodesBeforeFirstPaint = -1;
 long gDecodesAtFirstPaint = -1;
-PaintLog gPainted;
 std::vector<Computer> gComputers;
 Layout gLayout = Layout::Spread;
 int gNextName = 0;
 fs::path gDataHome;
 
-// Answers each prompt as soon as its own event loop runs: the text put in whole and
-// confirmed, as a user's typing would leave it.
-class PromptAnswers : public QObject {
-public:
-    void Queue(std::vector<std::string> texts) { FTexts.insert(FTexts.end(), texts.begin(), texts.end()); }
-    std::size_t Left() const { return FTexts.size(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
-        auto* box = static_cast<QWidget*>(watched);
-        if (box->objectName() != QLatin1String("InputBox")) return false;
-        // Queued: while the box is being shown its event loop has not started yet.
-        QTimer::singleShot(0, box, [this, box] { Answer(static_cast<QDialog*>(box)); });
-        return false;
-    }
-
-private:
-    void Answer(QDialog* dialog) {
-        if (FTexts.empty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->findChild<QLineEdit*>()->setText(QString::fromStdString(FTexts.front()));
-        FTexts.pop_front();
-        dialog->accept();
-    }
-
-    std::deque<std::string> FTexts;
-};
-PromptAnswers* gAnswers = nullptr;  // made once the application is
-
-// Counts the host window's paint events and the area each one repaints.
-class PaintWatch : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
-            ++gPainted.paints;
-            gPainted.area += Area(region);
-            gPainted.region += region;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+// Made once the application is.
+test_support::ModalDriver* gBoxes = nullptr;
+test_support::PaintRecorder* gPainted = nullptr;
 
 // The offscreen platform cannot grab the pointer and says so at every press; the grab
 // is not what is measured.
@@ -134,12 +87,6 @@ long PageFaults() {
 long DecodesBeforeFirstPaint() { return gDecodesBeforeFirstPaint; }
 long DecodesAtFirstPaint() { return gDecodesAtFirstPaint; }
 
-long long Area(const QRegion& region) {
-    long long area = 0;
-    for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
-    return area;
-}
-
 void StartProgram() {
     // A fresh per-user folder holding the sample computer icon where the program looks.
     char pattern[] = "/tmp/classroom-bench-XXXXXX";
@@ -164,17 +111,17 @@ void StartProgram() {
     };
     Application->Initialize();
     step("initialize");
-    gAnswers = new PromptAnswers;
-    qApp->installEventFilter(gAnswers);
+    gBoxes = new test_support::ModalDriver;
     Application->CreateForm(Form1);
     step("create_form");
-    Host()->installEventFilter(new PaintWatch);
+    gPainted = new test_support::PaintRecorder;
+    Host()->installEventFilter(gPainted);
     gDecodesBeforeFirstPaint = TJPEGImage::DecodeCount();
     Form1->Show();
     QElapsedTimer waited;
     waited.start();
-    while (gPainted.paints == 0 && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (gPainted.paints == 0) throw std::runtime_error("the main window never painted");
+    while (gPainted->paints == 0 && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (gPainted->paints == 0) throw std::runtime_error("the main window never painted");
     step("show_and_first_paint");
     gDecodesAtFirstPaint = TJPEGImage::DecodeCount();
     Pump();
@@ -184,8 +131,10 @@ void StopProgram() {
     SetComputers(0, gLayout);
     delete Form1;
     Form1 = nullptr;
-    delete gAnswers;
-    gAnswers = nullptr;
+    delete gPainted;
+    gPainted = nullptr;
+    delete gBoxes;
+    gBoxes = nullptr;
     std::error_code ignored;
     fs::remove_all(gDataHome, ignored);
 }
@@ -201,16 +150,20 @@ void Pump() {
     }
 }
 
-PaintLog& Painted() { return gPainted; }
+test_support::PaintRecorder& Painted() { return *gPainted; }
 
 void Press(QPoint p) { SendMouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
 void MoveHeld(QPoint p) { SendMouse(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
 void Release(QPoint p) { SendMouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
 
-Computer AddComputer(const std::string& name, int x, int y) {
-    gAnswers->Queue({name, std::to_string(x), std::to_string(y)});
+void RunAdd(const std::string& name, int x, int y) {
+    QueueAdd(*gBoxes, name, x, y);
     Form1->SpeedButton1Click(Form1->SpeedButton1);
-    if (gAnswers->Left() != 0) throw std::runtime_error("the add asked fewer questions than it is given answers");
+}
+
+Computer Added(const std::string& name) {
+    if (const std::string why = AddProblem(*gBoxes); !why.empty())
+        throw std::runtime_error("the add of " + name + " went wrong: " + why);
     Computer c{dynamic_cast<TImage*>(Form1->FindComponent(name)),
                dynamic_cast<TLabel*>(Form1->FindComponent(name + "Label"))};
     if (!c.icon || !c.label) throw std::runtime_error("the add of " + name + " made no computer");
@@ -218,11 +171,15 @@ Computer AddComputer(const std::string& name, int x, int y) {
 }
 
 void AskLikeAnAdd(const std::string& name, int x, int y) {
-    gAnswers->Queue({name, std::to_string(x), std::to_string(y)});
+    QueueAdd(*gBoxes, name, x, y);
     InputBox("新增", "輸入電腦名稱    ", "");
     InputBox("X", "輸入電腦image X座標    ", "75");
     InputBox("Y", "輸入電腦image Y座標    ", "75");
-    if (gAnswers->Left() != 0) throw std::runtime_error("a prompt went unanswered");
+}
+
+void AskedLikeAnAdd() {
+    if (const std::string why = AddProblem(*gBoxes); !why.empty())
+        throw std::runtime_error("the prompts of an add went wrong: " + why);
 }
 
 void RemoveComputer(const Computer& c) {

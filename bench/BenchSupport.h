@@ -1,11 +1,11 @@
 // What the in-process benchmarks share: the real main window on Qt's offscreen platform,
-// computers put on it by the Add command (its prompts answered at once), mouse
-// input through the real host window, and a watch on what the window repaints.
+// computers put on it by the Add command (its prompts answered by the modal-box driver the
+// tests use), mouse input through the real host window, and the tests' recorder of what
+// the window repaints.
 #pragma once
 
 #include <QPoint>
 #include <QRect>
-#include <QRegion>
 #include <QWidget>
 #include <ctime>
 #include <string>
@@ -13,6 +13,7 @@
 
 #include "Image.h"
 #include "Label.h"
+#include "PaintRecorder.h"
 #include "Unit1.h"
 
 namespace bench {
@@ -51,15 +52,9 @@ QWidget* Host();
 // repaint of whatever was invalidated, into the window's offscreen backing store.
 void Pump();
 
-// What the host window repainted: one count per paint event and the area of the
-// repainted region (each pixel once per paint).
-struct PaintLog {
-    long paints = 0;
-    long long area = 0;
-    QRegion region;  // union of everything repainted since the last Reset
-    void Reset() { *this = PaintLog{}; }
-};
-PaintLog& Painted();
+// What the host window repainted since the recorder's last Reset.
+test_support::PaintRecorder& Painted();
+using test_support::Area;
 
 // Mouse input as the window system delivers it, in host-window coordinates.
 void Press(QPoint p);
@@ -71,12 +66,20 @@ struct Computer {
     TLabel* label = nullptr;
 };
 
-// The Add command itself (TForm1::SpeedButton1Click), its three prompts answered at once
-// with the name and the place.
-Computer AddComputer(const std::string& name, int x, int y);
+// The Add command itself (TForm1::SpeedButton1Click), its three prompts answered by the
+// shared modal-box driver with the name and the place, as they would be typed.
+void RunAdd(const std::string& name, int x, int y);
+// The computer the last add made; fails when the add asked other questions than an add
+// asks or made no computer.
+Computer Added(const std::string& name);
+inline Computer AddComputer(const std::string& name, int x, int y) {
+    RunAdd(name, x, y);
+    return Added(name);
+}
 // The three prompts of an add alone, answered the same way: what an add costs beyond them
-// is its own work.
+// is its own work. AskedLikeAnAdd fails when they were not answered as given.
 void AskLikeAnAdd(const std::string& name, int x, int y);
+void AskedLikeAnAdd();
 void RemoveComputer(const Computer& c);
 
 // How the computers lie on the window:
@@ -104,8 +107,6 @@ inline double ThreadSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-
-long long Area(const QRegion& region);
 
 }  // namespace bench
 

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,12 +118,15 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
+        FStarted = MonotonicSeconds();
         FPid = StartProgram(program, &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         FOut = out[0];
 
-        const double deadline = MonotonicSeconds() + 60.0;
+        // Generous: the program may do much before it says where things are (10,000
+        // computers put on the map through the Add command's prompts take minutes).
+        const double deadline = MonotonicSeconds() + 900.0;
         auto ready = [&] {
             if (FMain == 0 || FWindows[FMain].firstDrawn == 0) return false;
             for (const std::string& k : keys)
@@ -130,8 +134,10 @@ public:
             return true;
         };
         while (!ready()) {
-            if (MonotonicSeconds() > deadline)
+            if (MonotonicSeconds() > deadline) {
+                Stop();
                 Fail(program.label + " did not show its window and say where things are");
+            }
             Drain(20);
         }
         const double settleEnd = MonotonicSeconds() + settleMs / 1e3;
@@ -139,15 +145,17 @@ public:
     }
 
     // Ends the program: asked first, then killed if it does not end within a second.
-    void Stop() {
-        if (FPid <= 0) return;
+    // Returns what it used over its whole run (peak memory, CPU time, page faults).
+    rusage Stop() {
+        rusage usage{};
+        if (FPid <= 0) return usage;
         kill(FPid, SIGTERM);
         const double deadline = MonotonicSeconds() + 1.0;
         int status = 0;
-        while (waitpid(FPid, &status, WNOHANG) == 0) {
+        while (wait4(FPid, &status, WNOHANG, &usage) == 0) {
             if (MonotonicSeconds() > deadline) {
                 kill(FPid, SIGKILL);
-                waitpid(FPid, &status, 0);
+                wait4(FPid, &status, 0, &usage);
                 break;
             }
             Drain(10);
@@ -156,6 +164,7 @@ public:
         close(FOut);
         FOut = -1;
         Drain(20);
+        return usage;
     }
 
     // The numbers of a line the program wrote ("grab 360 169" -> {360, 169}).
@@ -169,6 +178,9 @@ public:
         return numbers;
     }
 
+    // When the program was started: just before it was spawned.
+    double Started() const { return FStarted; }
+    // Its first top-level window to be mapped.
     Window Main() const { return FMain; }
     const std::map<Window, Window_>& Windows() const { return FWindows; }
 
@@ -238,6 +250,7 @@ private:
     Window FRoot = 0;
     int FDamageEvent = 0;
     pid_t FPid = 0;
+    double FStarted = 0;
     int FOut = -1;
     std::string FPartial;
     std::map<std::string, std::string> FLines;
@@ -245,15 +258,5 @@ private:
     Window FMain = 0;
     Region FDamaged = nullptr;
 };
-
-// The p-th quantile (0..1) of the samples, by linear interpolation.
-inline double Quantile(std::vector<double> v, double p) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    const double pos = p * static_cast<double>(v.size() - 1);
-    const auto i = static_cast<std::size_t>(pos);
-    const double frac = pos - static_cast<double>(i);
-    return i + 1 < v.size() ? v[i] * (1 - frac) + v[i + 1] * frac : v[i];
-}
 
 }  // namespace bench

@@ -1,4 +1,4 @@
-// One add through the Add command itself, its prompts answered at once, beside the same three
+// One add through the Add command itself, its prompts answered as typed, beside the same three
 // prompts alone (the add's own work is the difference) and reading and decoding the icon
 // file alone, which every add does.
 #include <benchmark/benchmark.h>
@@ -18,12 +18,14 @@ void Add(benchmark::State& state) {
         double start = ThreadSeconds();
         AskLikeAnAdd(name, 75, 75);
         prompts += ThreadSeconds() - start;
+        AskedLikeAnAdd();
         Pump();
 
         start = ThreadSeconds();
-        const Computer c = AddComputer(name, 75, 75);
+        RunAdd(name, 75, 75);
         state.SetIterationTime(ThreadSeconds() - start);
-        // Outside the measured time: the repaint, and the computer taken off again.
+        // Outside the measured time: the check, the repaint, and the computer taken off again.
+        const Computer c = Added(name);
         Pump();
         RemoveComputer(c);
         Pump();

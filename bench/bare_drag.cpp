@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "DragFloor.h"
+#include "Floor.h"
 
 namespace {
 class DragWindow : public QWidget {
@@ -39,9 +39,7 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     DragWindow window;
-    window.move(208, 71);
-    window.resize(640, 535);
-    window.show();
+    ShowAsTheMainWindow(window);
     QTimer::singleShot(0, &window, [&window] { window.Tell(); });
     return app.exec();
 }

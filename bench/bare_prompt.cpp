@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "Floor.h"
+
 namespace {
 class PromptWindow : public QWidget {
 protected:
@@ -19,9 +21,7 @@ protected:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     PromptWindow window;
-    window.move(208, 71);
-    window.resize(640, 535);
-    window.show();
+    ShowAsTheMainWindow(window);
     QTimer::singleShot(0, &window, [&window] {
         const QPoint click = window.mapToGlobal(QPoint(36, 33));
         std::printf("click %d %d\n", click.x(), click.y());

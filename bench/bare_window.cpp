@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "Floor.h"
+
 namespace {
 class PlainWindow : public QWidget {
 protected:
@@ -19,8 +21,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     PlainWindow window;
     window.setAttribute(Qt::WA_OpaquePaintEvent);
-    window.move(208, 71);
-    window.resize(640, 535);
-    window.show();
+    ShowAsTheMainWindow(window);
     return app.exec();
 }

@@ -4,8 +4,8 @@
 // Times are CPU time of the window's thread (see ThreadSeconds). --passes=N runs the whole
 // set N times over, one pass after another, and uses the median of the passes for every
 // figure: the machine's slow spells then fall on each size alike instead of on whichever
-// size happened to be measured during one (a ratio of two sizes measured apart moved by
-// a third between runs). With --benchmark_repetitions the medians of each pass are used.
+// size happened to be measured during one. With --benchmark_repetitions the medians of
+// each pass are used.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -23,6 +23,10 @@
 #include "Stats.h"
 
 namespace {
+
+using bench::Fmt;
+using bench::Row;
+using bench::Verdict;
 
 struct Figure {
     double micros = 0;
@@ -50,7 +54,6 @@ public:
 
     // Every figure as the median of its passes.
     void TakeMedians() {
-        auto median = [](std::vector<double> v) { return bench::SpreadOf(std::move(v)).median; };
         for (const auto& [key, passes] : FPasses) {
             Figure f;
             std::vector<double> times;
@@ -59,8 +62,8 @@ public:
                 times.push_back(pass.micros);
                 for (const auto& [name, value] : pass.counters) counters[name].push_back(value);
             }
-            f.micros = median(times);
-            for (const auto& [name, values] : counters) f.counters[name] = median(values);
+            f.micros = bench::Median(times);
+            for (const auto& [name, values] : counters) f.counters[name] = bench::Median(values);
             FFigures[key] = f;
         }
     }
@@ -86,13 +89,6 @@ private:
     std::map<std::string, Figure> FFigures;
 };
 
-std::string Format(double v, int decimals = 1) {
-    if (std::isnan(v)) return "-";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
-}
-
 std::string Key(const std::string& family, int n, int packed) {
     return family + "/n:" + std::to_string(n) + "/packed:" + std::to_string(packed);
 }
@@ -103,16 +99,10 @@ std::string SummaryReporter::Series(const std::string& family, int packed, const
     std::string s;
     for (int n : kCounts) {
         if (!s.empty()) s += " / ";
-        s += counter ? Format(Count(Key(family, n, packed), counter), 0) : Format(Time(Key(family, n, packed)));
+        s += counter ? Fmt(Count(Key(family, n, packed), counter), 0) : Fmt(Time(Key(family, n, packed)));
     }
     return s;
 }
-
-void Row(const std::string& what, const std::string& figure, const std::string& budget, const std::string& verdict) {
-    std::printf("| %s | %s | %s | %s |\n", what.c_str(), figure.c_str(), budget.c_str(), verdict.c_str());
-}
-
-std::string Verdict(bool known, bool ok) { return !known ? "-" : ok ? "meets" : "MISSES"; }
 
 void SummaryReporter::PrintSummary() const {
     std::printf("\n");
@@ -125,7 +115,7 @@ void SummaryReporter::PrintSummary() const {
     }
     {
         const double ratio = Time(Key("drag_move", 10000, 0)) / Time(Key("drag_move", 10, 0));
-        Row("drag move, 10,000 ÷ 10 computers (spread)", Format(ratio, 2), "0.80 to 1.20",
+        Row("drag move, 10,000 ÷ 10 computers (spread)", Fmt(ratio, 2), "0.80 to 1.20",
             Verdict(!std::isnan(ratio), ratio >= 0.8 && ratio <= 1.2));
         bool known = true, ok = true;
         std::string fig;
@@ -136,8 +126,8 @@ void SummaryReporter::PrintSummary() const {
                 ok = ok && outside == 0;
             }
         const std::string k = Key("drag_move", 10000, 0);
-        fig = Format(Count(k, "repainted_px"), 0) + " px a move; frame's old + new places " +
-              Format(Count(k, "old_new_px"), 0) + " px; outside them " + Format(Count(k, "outside_px"), 0) + " px";
+        fig = Fmt(Count(k, "repainted_px"), 0) + " px a move; frame's old + new places " +
+              Fmt(Count(k, "old_new_px"), 0) + " px; outside them " + Fmt(Count(k, "outside_px"), 0) + " px";
         Row("drag move repaints only the frame's old and new places", fig, "0 px outside", Verdict(known, ok));
     }
     for (const char* step : {"drag_press", "drag_release"})
@@ -157,37 +147,37 @@ void SummaryReporter::PrintSummary() const {
             const double mRatio = Count(Key(family, 10000, packed), "met") / Count(Key(family, 10, packed), "met");
             const double growth = tRatio / std::max(1.0, mRatio);
             Row("  time growth ÷ growth of controls met (10 to 10,000)",
-                Format(tRatio, 2) + " ÷ " + Format(std::max(1.0, mRatio), 2) + " = " + Format(growth, 2), "≤ 1.20",
+                Fmt(tRatio, 2) + " ÷ " + Fmt(std::max(1.0, mRatio), 2) + " = " + Fmt(growth, 2), "≤ 1.20",
                 Verdict(!std::isnan(growth), growth <= 1.2));
         }
     {
         const double icon = Time("icon_read_decode");
         for (int n : {10, 10000}) {
-            // The Add command itself, its prompts answered at once; the same three prompts
+            // The Add command itself, its prompts answered as typed; the same three prompts
             // alone beside it, so that the add's own work is the difference.
             const std::string key = "add/n:" + std::to_string(n);
             const double add = Time(key);
             const double prompts = Count(key, "prompts_us");
             Row("add, " + std::to_string(n) + " computers: whole command − its three prompts alone = own work "
                 "(µs), ÷ icon read + decode",
-                Format(add) + " − " + Format(prompts) + " = " + Format(add - prompts) + ", ÷ " + Format(icon) +
-                    " = " + Format((add - prompts) / icon, 2),
+                Fmt(add) + " − " + Fmt(prompts) + " = " + Fmt(add - prompts) + ", ÷ " + Fmt(icon) +
+                    " = " + Fmt((add - prompts) / icon, 2),
                 "", "");
         }
     }
     Row("map decode, in process (µs; page faults)",
-        Format(Time("map_decode")) + "; " + Format(Count("map_decode", "faults"), 0), "", "");
+        Fmt(Time("map_decode")) + "; " + Fmt(Count("map_decode", "faults"), 0), "", "");
     for (const char* step : {"initialize", "create_form", "show_and_first_paint"})
         Row(std::string("start-up step ") + step + ", in process, offscreen (CPU ms; page faults)",
-            Format(Count("start_up_steps", std::string(step) + "_cpu_ms")) + "; " +
-                Format(Count("start_up_steps", std::string(step) + "_faults"), 0),
+            Fmt(Count("start_up_steps", std::string(step) + "_cpu_ms")) + "; " +
+                Fmt(Count("start_up_steps", std::string(step) + "_faults"), 0),
             "", "");
     {
         const double before = Count("map_decodes_per_run", "before_first_paint");
         const double first = Count("map_decodes_per_run", "at_first_paint");
         const double run = Count("map_decodes_per_run", "whole_run");
         Row("map decodes: before first paint / at first paint / whole run",
-            Format(before, 0) + " / " + Format(first, 0) + " / " + Format(run, 0), "0 / 1 / 1",
+            Fmt(before, 0) + " / " + Fmt(first, 0) + " / " + Fmt(run, 0), "0 / 1 / 1",
             Verdict(!std::isnan(run), before == 0 && first == 1 && run == 1));
     }
 }

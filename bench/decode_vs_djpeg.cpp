@@ -34,6 +34,7 @@ extern char** environ;
 namespace {
 
 using bench::Fmt;
+using bench::Median;
 
 // A 16x16 colour picture, progressive like the map.
 bool WriteTinyJpeg(const std::string& path) {
@@ -72,8 +73,8 @@ Timing RunOnce(const std::vector<std::string>& command) {
         std::fprintf(stderr, "%s failed\n", argv[0]);
         std::exit(2);
     }
-    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; };
-    return {(end - start) * 1e3, ms(usage.ru_utime) + ms(usage.ru_stime), static_cast<double>(usage.ru_minflt)};
+    return {(end - start) * 1e3, bench::Milliseconds(usage.ru_utime) + bench::Milliseconds(usage.ru_stime),
+            static_cast<double>(usage.ru_minflt)};
 }
 
 }  // namespace
@@ -118,22 +119,21 @@ int main(int argc, char** argv) {
     std::remove(tiny.c_str());
     rmdir(dir);
 
-    auto median = [](const std::vector<double>& v) { return bench::SpreadOf(v).median; };
     for (const Kind& k : kinds)
         bench::Row(std::string("process run: ") + k.name + " (ms, " + std::to_string(runs) + " runs)",
-                   "CPU " + bench::Describe(bench::SpreadOf(k.cpu), 2) + "; wall " + Fmt(median(k.wall), 2) +
-                       "; page faults " + Fmt(median(k.faults), 0),
+                   "CPU " + bench::Describe(bench::SpreadOf(k.cpu), 2) + "; wall " + Fmt(Median(k.wall), 2) +
+                       "; page faults " + Fmt(Median(k.faults), 0),
                    "", "");
-    const double djpegCpu = median(kinds[0].cpu) - median(kinds[2].cpu);
-    const double oursCpu = median(kinds[1].cpu) - median(kinds[3].cpu);
-    const double djpegWall = median(kinds[0].wall) - median(kinds[2].wall);
-    const double oursWall = median(kinds[1].wall) - median(kinds[3].wall);
+    const double djpegCpu = Median(kinds[0].cpu) - Median(kinds[2].cpu);
+    const double oursCpu = Median(kinds[1].cpu) - Median(kinds[3].cpu);
+    const double djpegWall = Median(kinds[0].wall) - Median(kinds[2].wall);
+    const double oursWall = Median(kinds[1].wall) - Median(kinds[3].wall);
     bench::Row("map decode, CPU less start-up: toolkit ÷ djpeg (ms)",
                Fmt(oursCpu, 2) + " ÷ " + Fmt(djpegCpu, 2) + " = " + Fmt(oursCpu / djpegCpu, 2), "≤ 1.10",
                bench::Verdict(oursCpu / djpegCpu <= 1.10));
     bench::Row("map decode, wall less start-up: toolkit ÷ djpeg (ms)",
                Fmt(oursWall, 2) + " ÷ " + Fmt(djpegWall, 2) + " = " + Fmt(oursWall / djpegWall, 2), "", "");
-    const double keepingCpu = median(kinds[4].cpu) - median(kinds[2].cpu);
+    const double keepingCpu = Median(kinds[4].cpu) - Median(kinds[2].cpu);
     bench::Row("map decode, CPU less start-up: toolkit ÷ djpeg keeping the whole picture (-bmp) (ms)",
                Fmt(oursCpu, 2) + " ÷ " + Fmt(keepingCpu, 2) + " = " + Fmt(oursCpu / keepingCpu, 2), "", "");
     return 0;

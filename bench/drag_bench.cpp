@@ -53,18 +53,20 @@ void DragMove(benchmark::State& state) {
         state.SetIterationTime(ThreadSeconds() - start);
         ++moves;
     }
-    const PaintLog painted = Painted();
+    const long long paintedArea = Painted().area;
+    const long paints = Painted().paints;
+    const QRegion painted = Painted().painted;
     const QPoint last = moves % 2 == 0 ? p0 : p1;
     Release(last);
     Pump();
     home.Restore();
 
     const double perMove = moves > 0 ? 1.0 / static_cast<double>(moves) : 0.0;
-    state.counters["repainted_px"] = static_cast<double>(painted.area) * perMove;
-    state.counters["paints"] = static_cast<double>(painted.paints) * perMove;
+    state.counters["repainted_px"] = static_cast<double>(paintedArea) * perMove;
+    state.counters["paints"] = static_cast<double>(paints) * perMove;
     state.counters["old_new_px"] = static_cast<double>(Area(oldAndNew));
     // Repainted pixels outside the frame's two places, over the whole run.
-    state.counters["outside_px"] = static_cast<double>(Area(painted.region - oldAndNew));
+    state.counters["outside_px"] = static_cast<double>(Area(painted - oldAndNew));
     state.counters["met"] = ControlsMeeting(oldAndNew.boundingRect());
 }
 

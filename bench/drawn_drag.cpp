@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "DragFloor.h"
+#include "Floor.h"
 
 namespace {
 
@@ -80,9 +80,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     DragWindow window(map, icon);
-    window.move(208, 71);
-    window.resize(640, 535);
-    window.show();
+    ShowAsTheMainWindow(window);
     QTimer::singleShot(0, &window, [&window] { window.Tell(); });
     return app.exec();
 }

@@ -1,8 +1,8 @@
 // The real program with computers already on its map, for the benchmarks that drive it from
-// outside (a drag step, an add). It starts as main() does, puts CLASSROOM_BENCH_COMPUTERS
-// computers (default 10) on the window the way the Add command puts them, one every 64
-// pixels, 100 to a row, and once its loop runs tells the driving client on standard output
-// where things are:
+// outside (a drag step, an add). It starts as main() does and, once its window is shown,
+// puts CLASSROOM_BENCH_COMPUTERS computers (default 10) on it through the Add command, its
+// prompts answered by the modal-box driver the tests use, one every 64 pixels, 100 to a
+// row. Then it tells the driving client on standard output where things are:
 //
 //   grab GX GY          the screen point to press on to carry a computer (its icon's middle)
 //   frame X Y W H       the drag frame's place at that press, in the top-level window
@@ -16,10 +16,9 @@
 #include <filesystem>
 #include <string>
 
+#include "AddAnswers.h"
 #include "Application.h"
 #include "DriveFiles.h"
-#include "Label.h"
-#include "SysUtils.h"
 #include "Unit1.h"
 
 namespace fs = std::filesystem;
@@ -32,34 +31,27 @@ constexpr int kPitch = 64;
 // right once there are enough computers, so its neighbourhood is the same for every count.
 constexpr int kCarried = 5;
 
-TImage* AddComputer(TForm1* form, int index) {
-    const std::string name = "PC" + std::to_string(index + 1);
-    auto* icon = new TImage(form);
-    icon->SetParent(form);
-    icon->SetName(name);
-    icon->SetLeft(8 + (index % kColumns) * kPitch);
-    icon->SetTop(84 + (index / kColumns) * kPitch);
-    icon->Picture()->LoadFromFile(kIconFile);
-    icon->SetWidth(32);
-    icon->SetHeight(32);
-    icon->SetStretch(true);
-    icon->OnMouseUp = [form](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        form->Image1MouseUp(s, b, sh, x, y);
-    };
-    icon->OnMouseDown = [form](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        form->Image1MouseDown(s, b, sh, x, y);
-    };
-    icon->OnMouseMove = [form](TObject* s, TShiftState sh, int x, int y) { form->Image1MouseMove(s, sh, x, y); };
-    auto* label = new TLabel(form);
-    label->SetParent(form);
-    label->SetName(name + "Label");
-    label->SetLeft(icon->Left());
-    label->SetTop(SaturatingAdd(icon->Top(), icon->Height()));
-    label->SetCaption(name);
-    return icon;
+std::string NameOf(int index) { return "PC" + std::to_string(index + 1); }
+
+// Runs the Add command `count` times, each add's three prompts answered with the next
+// computer's name and place. Nothing but those prompts may be shown: an add that fails
+// (an error shown, a prompt left over) ends the program.
+void AddComputers(int count) {
+    test_support::ModalDriver boxes;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = NameOf(i);
+        bench::QueueAdd(boxes, name, 8 + (i % kColumns) * kPitch, 84 + (i / kColumns) * kPitch);
+        Form1->SpeedButton1Click(Form1->SpeedButton1);
+        std::string why = bench::AddProblem(boxes);
+        if (why.empty() && !Form1->FindComponent(name)) why = "no computer made";
+        if (!why.empty()) {
+            std::fprintf(stderr, "populated-map: the add of %s went wrong: %s\n", name.c_str(), why.c_str());
+            std::exit(1);
+        }
+    }
 }
 
-void TellWhereThingsAre(TImage* carried) {
+void TellWhereThingsAre(const TControl* carried) {
     auto* host = dynamic_cast<QWidget*>(Form1->Host());
     if (!host) return;
     if (carried) {
@@ -93,12 +85,18 @@ int main() {
     try {
         Application->Initialize();
         Application->CreateForm(Form1);
-        TImage* carried = nullptr;
-        for (int i = 0; i < computers; ++i) {
-            TImage* made = AddComputer(Form1, i);
-            if (i == kCarried || !carried) carried = made;
-        }
-        QTimer::singleShot(0, [carried] { TellWhereThingsAre(carried); });
+        // Once the loop runs, the window is shown: the adds are made on it as a user makes them.
+        QTimer::singleShot(0, [computers] {
+            try {
+                AddComputers(computers);
+            } catch (const Exception& E) {
+                std::fprintf(stderr, "populated-map: %s\n", E.Message.c_str());
+                std::exit(1);
+            }
+            const auto* carried =
+                dynamic_cast<const TControl*>(Form1->FindComponent(NameOf(computers > kCarried ? kCarried : 0)));
+            TellWhereThingsAre(computers > 0 ? carried : nullptr);
+        });
         Application->Run();
     } catch (const Exception& E) {
         std::fprintf(stderr, "populated-map: %s\n", E.Message.c_str());

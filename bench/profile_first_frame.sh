@@ -16,12 +16,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(mktemp -d /tmp/classroom-profile-XXXXXX)
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+. bench/xvfb.sh
+start_xvfb "$out"
 
 # Runs one program under callgrind until its first paint has returned (the profile is
 # written then), then ends it. $1 name, $2 the paint handler, $3 the program.
@@ -45,7 +41,6 @@ profile bare '*PlainWindow::paintEvent*' build-bench/bench/bare-window
 # the only paint. $1 name, $2 the program.
 # The buffer is large enough for the bursts (a fresh picture is hundreds of faults in a few
 # milliseconds, each with 64 KB of stack); a fault lost would go uncounted, so none may be.
-# (With a smaller one perf also recorded about a hundred faults fewer, lost or not.)
 record_faults() {
   DISPLAY=":$display" QT_QPA_PLATFORM=xcb timeout -s TERM 3 perf record -q -m 512M -e page-faults -c 1 \
     --call-graph dwarf,65528 -o "$out/$1.perf" "$2" >"$out/$1.perf.log" 2>&1 || true

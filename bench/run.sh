@@ -7,7 +7,9 @@
 # PAIRS (first-frame pairs, default 20), RUNS (decode runs, default 60), REPS (passes
 # over the in-process benchmarks, default 5; each figure is the median of the passes),
 # MOVES (drag steps seen from outside per program, default 300, in ROUNDS turns, default 6)
-# and PROMPTS (add-prompt pairs, default 20) change the counts.
+# and PROMPTS (add-prompt pairs, default 20) change the counts. Each drag round starts the
+# program with 10,000 computers afresh, and it puts them all on its map through the Add
+# command's prompts first: that start takes minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PAIRS=${PAIRS:-20}
@@ -23,13 +25,9 @@ cmake --build build-bench -j2 >/dev/null
 bin=build-bench/bench
 logs=$(mktemp -d /tmp/classroom-bench-logs-XXXXXX)
 
-# An X server of our own on a free display, for the first-frame runs.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+# An X server of our own, for the runs seen from outside the process.
+. bench/xvfb.sh
+start_xvfb "$logs"
 
 echo "In-process benchmarks (Qt offscreen) ..." >&2
 QT_QPA_PLATFORM=offscreen "$bin/classroom-bench" --passes="$REPS" \
@@ -45,7 +43,10 @@ DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/drag-step" "$MOVES" "$ROUNDS" \
   "CLASSROOM_BENCH_COMPUTERS=10000 LABEL=classroom-map/10000 $bin/populated-map" \
   "$bin/bare-drag" >"$logs/drag-step.txt" 2>"$logs/drag-step.err"
 echo "Add's first prompt under Xvfb ($PROMPTS pairs) ..." >&2
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/add-prompt" "$PROMPTS" "LABEL=classroom-map $bin/populated-map" \
+# No computers: each would be put on the map through the Add command's prompts, and the
+# prompt the click opens would no longer be the program's first.
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/add-prompt" "$PROMPTS" \
+  "CLASSROOM_BENCH_COMPUTERS=0 LABEL=classroom-map $bin/populated-map" \
   "$bin/bare-prompt" >"$logs/add-prompt.txt" 2>"$logs/add-prompt.err"
 
 echo

@@ -1,13 +1,13 @@
 // Small helpers shared by the toolkit's own tests: a fixture that leaves no capture
 // behind, a log of the mouse events controls hear, a drawn control that paints a solid
-// patch and counts its paints; modal boxes are answered by the shared ModalDriver.
+// patch and counts its paints; modal boxes are answered by the shared ModalDriver, and
+// repaints are watched by the shared PaintRecorder.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -21,6 +21,7 @@
 #include "Controls.h"
 #include "Form.h"
 #include "ModalDriver.h"
+#include "PaintRecorder.h"
 #include "RowName.h"
 #include "qt/QtCanvas.h"
 
@@ -117,18 +118,6 @@ public:
     std::vector<MouseRecord> Records;
 };
 
-// Collects the region of every paint a window gets.
-class PaintRecorder : public QObject {
-public:
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
-
 // A drawn control that fills itself with its colour and counts how often it is painted.
 class SolidControl : public TGraphicControl {
 public:
@@ -152,5 +141,6 @@ public:
 using test_support::DialogLog;
 using test_support::ErrorSeen;
 using test_support::ModalDriver;
+using test_support::PaintRecorder;
 
 }  // namespace toolkit_test

@@ -1,5 +1,5 @@
-// The one driver of modal boxes for every in-process test: it answers the prompts from a
-// queue, closes the error display, and writes down what each box showed.
+// The one driver of modal boxes for every in-process test and the benchmarks: it answers
+// the prompts from a queue, closes the error display, and writes down what each box showed.
 #pragma once
 
 #include <QMessageBox>
