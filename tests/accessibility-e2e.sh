@@ -89,11 +89,12 @@ for attempt in 1 2 3; do
 done
 
 status=0
-EVENTS=$work/events.log PROGRAM_PID=$program_pid timeout 120 /usr/bin/python3 - <<'EOF' || status=$?
+EVENTS=$work/events.log PROGRAM_PID=$program_pid timeout 150 /usr/bin/python3 - <<'EOF' || status=$?
 import os, subprocess, sys, time
 import pyatspi
 
-def wait_for(what, find, seconds=20):
+# Generous: a loaded machine is slow, and a passing walk never waits this long.
+def wait_for(what, find, seconds=60):
     deadline = time.time() + seconds
     while time.time() < deadline:
         found = find()
@@ -156,8 +157,11 @@ def events():
 before = len(events())
 action.doAction(0)
 for caption, text in (('新增', 'PC01'), ('X', '120'), ('Y', '160')):
-    wait_for(f"the prompt '{caption}'",
-             lambda: next((w for w in program() if w.getRoleName() == 'dialog' and w.name == caption), None))
+    # The prompt is told to the screen reader when it is made, which can be before the
+    # window system has given it the keyboard: the keys are typed once it is active.
+    wait_for(f"the prompt '{caption}' to take the keyboard",
+             lambda: next((w for w in program() if w.getRoleName() == 'dialog' and w.name == caption
+                           and w.getState().contains(pyatspi.STATE_ACTIVE)), None))
     subprocess.run(['xdotool', 'key', 'ctrl+a'], check=True)
     subprocess.run(['xdotool', 'type', text], check=True)
     subprocess.run(['xdotool', 'key', 'Return'], check=True)

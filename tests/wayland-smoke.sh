@@ -29,7 +29,8 @@ socket=classroom-map-$$
 weston --backend=headless-backend.so --use-pixman --shell=desktop-shell.so --debug --idle-time=0 \
   --width=1024 --height=768 --socket="$socket" >"$work/weston.log" 2>&1 &
 weston_pid=$!
-for _ in $(seq 100); do
+# Generous waits throughout: a loaded machine is slow, and a passing run never waits this long.
+for _ in $(seq 600); do
   [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
   kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start"
   sleep 0.1
@@ -80,13 +81,13 @@ print(sum(1 for line in rows for x in range(0, stride, bpp)
 EOF
 }
 
-# Screenshots until the map shows, for at most 30 seconds.
+# Screenshots until the map shows, for at most 90 seconds.
 floor=0
-deadline=$((SECONDS + 30))
+deadline=$((SECONDS + 90))
 while [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$program_pid" 2>/dev/null || { cat "$work/program.log"; fail "the program ended by itself"; }
   rm -f "$work"/shots/*.png
-  (cd "$work/shots" && WAYLAND_DISPLAY="$socket" timeout 10 weston-screenshooter) || fail "no screenshot"
+  (cd "$work/shots" && WAYLAND_DISPLAY="$socket" timeout 60 weston-screenshooter) || fail "no screenshot"
   shot=$(ls "$work"/shots/*.png 2>/dev/null | head -1)
   [ -n "$shot" ] || fail "the screenshooter wrote no file"
   floor=$(count_floor "$shot")
@@ -98,7 +99,7 @@ echo "map on the screen: $floor floor pixels"
 
 kill -TERM "$program_pid"
 status=0
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   kill -0 "$program_pid" 2>/dev/null || break
   sleep 0.1
 done

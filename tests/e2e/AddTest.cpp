@@ -19,14 +19,21 @@ TEST_F(AddTest, ComputerAppearsWhereAskedWithItsNameUnderIt) {
     ASSERT_TRUE(AddComputer("PC01", at));
     EXPECT_TRUE(App().Dialogs().empty());
 
-    // The name label: the form's face with dark writing on it, where the map was.
-    const Image shown = CaptureClient(label);
+    // The name label: the form's face with dark writing on it, where the map was. It is a
+    // control of its own, which may reach the screen after the icon.
     const Rgb face = FormFace();
     const int area = label.width * label.height;
-    EXPECT_GT(shown.CountDifferences(mapUnderLabel, 12), area / 2) << "the map still shows under the icon";
-    EXPECT_EQ(shown.Count([](Rgb c) { return c.Near(kFloor, 12) || c.Near(kWood, 12); }), 0);
-    EXPECT_GT(shown.Count([&](Rgb c) { return c.Near(face, 3); }), area / 4) << "label ground " << face;
-    EXPECT_GT(shown.Count([](Rgb c) { return c.r + c.g + c.b < 300; }), 0) << "no writing in the label";
+    auto changed = [&](const Image& i) { return i.CountDifferences(mapUnderLabel, 12); };
+    auto map = [](const Image& i) { return i.Count([](Rgb c) { return c.Near(kFloor, 12) || c.Near(kWood, 12); }); };
+    auto ground = [&](const Image& i) { return i.Count([&](Rgb c) { return c.Near(face, 3); }); };
+    auto ink = [](const Image& i) { return i.Count([](Rgb c) { return c.r + c.g + c.b < 300; }); };
+    const Image shown = WaitForPicture(label, [&](const Image& i) {
+        return changed(i) > area / 2 && map(i) == 0 && ground(i) > area / 4 && ink(i) > 0;
+    });
+    EXPECT_GT(changed(shown), area / 2) << "the map still shows under the icon";
+    EXPECT_EQ(map(shown), 0);
+    EXPECT_GT(ground(shown), area / 4) << "label ground " << face;
+    EXPECT_GT(ink(shown), 0) << "no writing in the label";
 }
 
 TEST_F(AddTest, BadXShowsTheErrorDisplayAndTheWindowTakesInputAgain) {
@@ -61,8 +68,13 @@ TEST_F(AddWithoutIconTest, ShowsTheErrorDisplayAndAddsNothing) {
     ASSERT_TRUE(Answer("Y", std::to_string(at.y)));
     ASSERT_TRUE(DismissErrorDisplay());
 
+    // What the boxes covered is painted again in the window's own time; once it is, the
+    // place shows what it showed before, and still does when the program has handled all.
+    auto changed = [&](const Image& i) { return i.CountDifferences(before, 2); };
+    EXPECT_EQ(changed(WaitForPicture(place, [&](const Image& i) { return changed(i) == 0; })), 0)
+        << "something was drawn at the place asked";
     ASSERT_TRUE(X().Settle(App().MainWindow()));
-    EXPECT_EQ(CaptureClient(place).CountDifferences(before, 2), 0) << "something was drawn at the place asked";
+    EXPECT_EQ(changed(CaptureClient(place)), 0) << "something was drawn at the place asked";
     Click(kButtonCentres[0]);
     EXPECT_TRUE(App().WaitForDialog("新增")) << "the Add button does not work after the failure";
 }

@@ -46,15 +46,25 @@ TEST_P(DragTest, ComputerIsPutDownWhereThePointerLetsGo) {
     X().Release(1);
     ASSERT_TRUE(X().Settle(App().MainWindow()));
 
-    EXPECT_TRUE(WaitForIconAt(landing)) << "not put down at " << landing;
-    // Its old place, name label included, shows the map again.
-    EXPECT_EQ(ChangedSinceStart({kStart.x - 4, kStart.y - 4, kIconSize + 28, kIconSize + 24}), 0);
-    // The sunken frame it was carried in is gone from around it.
-    EXPECT_EQ(ChangedSinceStart({landing.x - 2, landing.y - 2, kIconSize + 4, 2}), 0) << "frame top";
-    EXPECT_EQ(ChangedSinceStart({landing.x - 2, landing.y, 2, kIconSize}), 0) << "frame left";
-    EXPECT_EQ(ChangedSinceStart({landing.x + kIconSize, landing.y, 2, kIconSize}), 0) << "frame right";
-    // The name label came along, right under the icon.
-    EXPECT_GT(ChangedSinceStart({landing.x, landing.y + kIconSize, 16, 8}), 0) << "no label under the icon";
+    // Its old place, name label included, shows the map again; the sunken frame it was
+    // carried in is gone from around it; the name label came along, right under the icon.
+    // Letting go is painted when the window system asks for it: wait for the whole of it.
+    const Rect oldPlace{kStart.x - 4, kStart.y - 4, kIconSize + 28, kIconSize + 24};
+    const Rect frameTop{landing.x - 2, landing.y - 2, kIconSize + 4, 2};
+    const Rect frameLeft{landing.x - 2, landing.y, 2, kIconSize};
+    const Rect frameRight{landing.x + kIconSize, landing.y, 2, kIconSize};
+    const Rect label{landing.x, landing.y + kIconSize, 16, 8};
+    EXPECT_TRUE(WaitUntil([&] {
+        return IconShownAt(landing) && ChangedSinceStart(oldPlace) == 0 && ChangedSinceStart(frameTop) == 0 &&
+               ChangedSinceStart(frameLeft) == 0 && ChangedSinceStart(frameRight) == 0 &&
+               ChangedSinceStart(label) > 0;
+    })) << "the computer was not put down as it should be, details below";
+    EXPECT_TRUE(IconShownAt(landing)) << "not put down at " << landing;
+    EXPECT_EQ(ChangedSinceStart(oldPlace), 0);
+    EXPECT_EQ(ChangedSinceStart(frameTop), 0) << "frame top";
+    EXPECT_EQ(ChangedSinceStart(frameLeft), 0) << "frame left";
+    EXPECT_EQ(ChangedSinceStart(frameRight), 0) << "frame right";
+    EXPECT_GT(ChangedSinceStart(label), 0) << "no label under the icon";
 }
 
 // Screen x 1100 is well right of the main window (client x 892); screen y 21 is above it.

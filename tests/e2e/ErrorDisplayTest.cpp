@@ -46,8 +46,14 @@ TEST_P(LongMessageTest, IsDrawnWholeInSeveralLinesInsideTheScreen) {
 
     std::optional<TopWindow> box = App().WaitForDialog(kProgramTitle);
     ASSERT_TRUE(box) << "no error display";
-    ASSERT_TRUE(X().Settle(box->id));
-    const Image shown = X().Capture(box->bounds);
+    // The box is on the screen before its first paint has reached it: read it until its
+    // text shows, where it is then.
+    Image shown;
+    WaitUntil([&] {
+        if (std::optional<TopWindow> now = X().Window(box->id)) box = now;
+        shown = X().Capture(box->bounds);
+        return TextLines(shown) >= 5;
+    });
     const std::filesystem::path shot =
         shown.Save(std::filesystem::path(E2E_SCREENSHOT_DIR) / (std::string("ErrorDisplay_") + c.name));
     const Image screen = X().CaptureScreen();

@@ -451,8 +451,8 @@ bool XServer::WaitForPong(long token, Duration timeout) {
 bool XServer::Settle(XWindowId window) {
     // The program answers a ping as soon as it reads it, which may be before it has acted on
     // input read in the same batch. Each answered ping is one more turn of its event loop,
-    // and three turns are enough for input read with the first ping to have been handled
-    // and painted.
+    // and three turns are enough for input read with the first ping to have been handled.
+    // Its repaint is not: the window system's repaint comes when it comes.
     for (int turn = 0; turn < 3; ++turn) {
         const long token = ++FPingToken;
         XEvent e{};
@@ -674,6 +674,12 @@ Rgb ProgramTest::ClientPixel(Point p) const { return Server().PixelAt(FProgram->
 const Image& ProgramTest::SampleIcon() const {
     static const Image icon = ReadBitmap24(PictureFile("AddPc.bmp"));
     return icon;
+}
+
+Image ProgramTest::WaitForPicture(Rect r, const std::function<bool(const Image&)>& shows) const {
+    Image shown;
+    WaitUntil([&] { return shows(shown = CaptureClient(r)); });
+    return shown;
 }
 
 bool ProgramTest::IconShownAt(Point at) const {

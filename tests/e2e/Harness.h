@@ -24,8 +24,9 @@ using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
 // How long a test waits for something the program is expected to do. Generous, because a
-// loaded machine (or a sanitizer build) is slow; a passing test never waits this long.
-inline constexpr Duration kPatience = 10s;
+// loaded machine (or a sanitizer build) is slow, with other builds beside the test run; a
+// passing test never waits this long.
+inline constexpr Duration kPatience = 30s;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -129,7 +130,8 @@ public:
     // The window a dialog belongs to (WM_TRANSIENT_FOR), or 0.
     XWindowId TransientFor(XWindowId window) const;
     // Round trips through the program's event loop (_NET_WM_PING): when this returns true,
-    // the program has handled every event sent to it before the call.
+    // the program has handled every event sent to it before the call. What it paints for
+    // them may still be on its way to the screen: a test reading the screen waits for it.
     bool Settle(XWindowId window);
 
 private:
@@ -234,6 +236,9 @@ protected:
     // The sample computer icon is shown with its top-left corner at this client point.
     bool IconShownAt(Point topLeft) const;
     bool WaitForIconAt(Point topLeft) { return WaitUntil([&] { return IconShownAt(topLeft); }); }
+    // Reads the client rectangle until it shows what the test looks for, or patience runs
+    // out: a repaint can come well after the program has answered. The last picture read.
+    Image WaitForPicture(Rect r, const std::function<bool(const Image&)>& shows) const;
 
     // --- what the user does, in client coordinates
     void MoveTo(Point client) { X().MoveTo(App().Screen(client)); }

@@ -37,10 +37,13 @@ TEST_F(InstalledProgramTest, AddsAComputerWithTheInstalledSampleIcon) {
     ASSERT_TRUE(AddComputer("PC01", at));
     EXPECT_TRUE(App().Dialogs().empty()) << "an error display or prompt is open";
 
-    const Image shown = CaptureClient(label);
+    // The name label is a control of its own, which may reach the screen after the icon.
     const int area = label.width * label.height;
-    EXPECT_GT(shown.CountDifferences(mapUnderLabel, 12), area / 2) << "no label where the map was";
-    EXPECT_GT(shown.Count([](Rgb c) { return c.r + c.g + c.b < 300; }), 0) << "no writing in the label";
+    auto changed = [&](const Image& i) { return i.CountDifferences(mapUnderLabel, 12); };
+    auto ink = [](const Image& i) { return i.Count([](Rgb c) { return c.r + c.g + c.b < 300; }); };
+    const Image shown = WaitForPicture(label, [&](const Image& i) { return changed(i) > area / 2 && ink(i) > 0; });
+    EXPECT_GT(changed(shown), area / 2) << "no label where the map was";
+    EXPECT_GT(ink(shown), 0) << "no writing in the label";
 }
 
 }  // namespace

@@ -23,16 +23,19 @@ TEST_F(ScrollCornerTest, ShowsTheWindowsFaceInASmallWindowScrolledBothWays) {
         std::optional<TopWindow> w = App().MainWindowNow();
         return w && w->bounds.width == kWidth && w->bounds.height == kHeight;
     }));
-    ASSERT_TRUE(X().Settle(App().MainWindow()));
 
     // The last few pixels of the window's inside, well within the square at any scroll
-    // bar thickness.
+    // bar thickness. The new size is painted in the window's own time after it is taken;
+    // once the corner shows the face it must stay so when the program has handled all.
     const Rect corner{kWidth - 6, kHeight - 6, 6, 6};
+    auto notFace = [&](const Image& i) { return i.Count([&](Rgb c) { return !c.Near(face, 3); }); };
+    WaitForPicture(corner, [&](const Image& i) { return notFace(i) == 0; });
+    ASSERT_TRUE(X().Settle(App().MainWindow()));
     const Image shown = CaptureClient(corner);
     const std::filesystem::path shot =
         CaptureClient({0, 0, kWidth, kHeight}).Save(std::filesystem::path(E2E_SCREENSHOT_DIR) / "ScrollCorner");
-    EXPECT_EQ(shown.Count([&](Rgb c) { return !c.Near(face, 3); }), 0)
-        << "corner pixels not the window's face " << face << ", e.g. " << shown.At(0, 0) << "; " << shot;
+    EXPECT_EQ(notFace(shown), 0) << "corner pixels not the window's face " << face << ", e.g. " << shown.At(0, 0)
+                                 << "; " << shot;
 }
 
 }  // namespace

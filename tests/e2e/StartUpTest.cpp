@@ -31,8 +31,10 @@ class MapColourTest : public ProgramTest, public ::testing::WithParamInterface<M
 
 TEST_P(MapColourTest, ShowsTheMapsColourThere) {
     const MapPoint& p = GetParam();
-    EXPECT_TRUE(ClientPixel(p.client).Near(p.colour, 12))
-        << "at client " << p.client << ": " << ClientPixel(p.client) << ", expected about " << p.colour;
+    // The start waited for one point of the floor; the rest of the first frame may follow.
+    Rgb shown;
+    EXPECT_TRUE(WaitUntil([&] { return (shown = ClientPixel(p.client)).Near(p.colour, 12); }))
+        << "at client " << p.client << ": " << shown << ", expected about " << p.colour;
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUp, MapColourTest,
