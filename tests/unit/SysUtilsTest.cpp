@@ -248,6 +248,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitle, testing::Values(
 // own, since the test runs with /proc mounted where it can.
 TEST(ApplicationTitle, IsTheFileNameEvenWithoutProc)
 {
+    // The title as the program finds it normally (or, in a root without /proc, as it must).
+    const std::string title = ApplicationTitleFromPath(Backend::ExecutablePath(), Backend::LowerCase);
+    ASSERT_FALSE(title.empty());
     std::string path;
     bool withoutProc = false;
     std::thread([&] {
@@ -262,7 +265,7 @@ TEST(ApplicationTitle, IsTheFileNameEvenWithoutProc)
         path = Backend::ExecutablePath();
     }).join();
     if (!withoutProc) GTEST_SKIP() << "cannot take /proc away here (that needs root)";
-    EXPECT_EQ(ApplicationTitleFromPath(path, Backend::LowerCase), "unit-tests") << path;
+    EXPECT_EQ(ApplicationTitleFromPath(path, Backend::LowerCase), title) << path;
 }
 
 struct SameTextRow {
