@@ -79,7 +79,7 @@ step "installing the build dependencies the package declares"
 bash "$source/tests/copy-sources.sh" "$source" "$build_root/build/first/$package"
 bash "$source/tests/copy-sources.sh" "$source" "$build_root/build/second/place/$package-again"
 inside "$build_root" "cd /build/first/$package && apt-get build-dep -y -qq ./ &&
-  apt-get install -y -qq lintian xvfb dbus dbus-bin at-spi2-core python3-pyatspi xdotool" \
+  apt-get install -y -qq lintian xvfb x11-xserver-utils dbus dbus-bin at-spi2-core python3-pyatspi xdotool" \
   >"$work/build-dep.log" 2>&1 ||
   { tail -40 "$work/build-dep.log"; fail "the build dependencies did not install on trixie"; }
 inside "$build_root" 'gcc --version | head -1; dpkg-query -W qt6-base-dev lintian debhelper cmake'
