@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Classroom Map needs to build, run and test, if missing.
+# Installs the Debian packages Classroom Map needs to build, run and test, if missing, on
+# Debian 12 (bookworm) or Debian 13 (trixie). Every name below exists on both: the sanitizer
+# runtime comes through the release's default clang (libclang-rt-dev, not a numbered one), and
+# only development packages of libraries are named, whose names Debian 13's 64-bit time
+# transition left as they were. mmdebstrap makes the Debian 13 system the package is tried in.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake pkg-config clang libclang-rt-dev
   qt6-base-dev libxcb1-dev libjpeg-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils libx11-dev libxtst-dev libxdamage-dev
@@ -11,6 +15,7 @@ packages=(
   dbus dbus-bin at-spi2-core python3-pyatspi xdotool
   openbox xfwm4 mutter sway wtype grim libwayland-dev python3-pil python3-xlib
   debhelper lintian appstream man-db
+  mmdebstrap
 )
 missing=()
 for p in "${packages[@]}"; do

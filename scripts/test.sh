@@ -3,7 +3,8 @@
 # in-process (Qt offscreen) and end-to-end (the real program under Xvfb), once in a
 # plain build and once built with AddressSanitizer and UndefinedBehaviorSanitizer; then
 # runs each fuzz target for a short while, so that a reader that regressed is caught; then
-# builds the Debian package twice, checks it and tries it installed.
+# builds the Debian package twice, checks it and tries it installed, here (Debian 12) and in
+# a Debian 13 system made for the purpose.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -30,3 +31,6 @@ bash fuzz/run.sh 30
 
 echo "== The Debian package: two builds, lintian, install, the installed program, purge"
 bash tests/package-check.sh build/tests/e2e/e2e-tests
+
+echo "== Debian 13 (trixie): the package built with its tests, checked, installed and used there"
+bash tests/trixie-check.sh build build/tests/e2e/e2e-tests

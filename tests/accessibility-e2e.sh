@@ -107,6 +107,8 @@ def wait_for(what, find, seconds=60):
         time.sleep(0.1)
     sys.exit(f"FAIL: {what} never appeared")
 
+# Roles are compared as roles, not by their names: Debian 13's AT-SPI calls a push button
+# "button".
 def walk(node):
     yield node
     for child in node:
@@ -122,20 +124,20 @@ def find(role, name):
     app = program()
     if app:
         for node in walk(app):
-            if node.getRoleName() == role and node.name == name:
+            if node.getRole() == role and node.name == name:
                 return node
 
 app = wait_for("the program", program)
-window = wait_for("the main window", lambda: next((w for w in program() if w.getRoleName() == 'frame'), None))
+window = wait_for("the main window", lambda: next((w for w in program() if w.getRole() == pyatspi.ROLE_FRAME), None))
 print("main window:", window.name)
 if not window.name:
     sys.exit("FAIL: the main window has no name")
 
-buttons = [n.name for n in walk(window) if n.getRoleName() == 'push button']
+buttons = [n.name for n in walk(window) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
 print("buttons:", buttons)
 if buttons != ['新增', '移除', '全部重置', '儲存']:
     sys.exit(f"FAIL: the toolbar buttons are {buttons}")
-images = [n for n in walk(window) if n.getRoleName() == 'image']
+images = [n for n in walk(window) if n.getRole() == pyatspi.ROLE_IMAGE]
 def size(node):
     e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return (e.width, e.height)
@@ -143,7 +145,7 @@ if (640, 430) not in [size(n) for n in images]:
     sys.exit("FAIL: no 640x430 picture: the classroom map is not told")
 
 # "新增" through its press action, then the three prompts answered by typing.
-add = find('push button', '新增')
+add = find(pyatspi.ROLE_PUSH_BUTTON, '新增')
 action = add.queryAction()
 names = [action.getName(i) for i in range(action.nActions)]
 print("actions of 新增:", names)
@@ -160,19 +162,19 @@ for caption, text in (('新增', 'PC01'), ('X', '120'), ('Y', '160')):
     # The prompt is told to the screen reader when it is made, which can be before the
     # window system has given it the keyboard: the keys are typed once it is active.
     wait_for(f"the prompt '{caption}' to take the keyboard",
-             lambda: next((w for w in program() if w.getRoleName() == 'dialog' and w.name == caption
+             lambda: next((w for w in program() if w.getRole() == pyatspi.ROLE_DIALOG and w.name == caption
                            and w.getState().contains(pyatspi.STATE_ACTIVE)), None))
     subprocess.run(['xdotool', 'key', 'ctrl+a'], check=True)
     subprocess.run(['xdotool', 'type', text], check=True)
     subprocess.run(['xdotool', 'key', 'Return'], check=True)
 
-computer = wait_for("the computer PC01", lambda: find('image', 'PC01'))
+computer = wait_for("the computer PC01", lambda: find(pyatspi.ROLE_IMAGE, 'PC01'))
 wait_for("the program telling that a child was added",
          lambda: 'member=ChildrenChanged\n   string "add"' in events()[before:] or None)
 print("computer:", computer.name, "|", computer.description)
 if computer.description != 'x 120, y 160':
     sys.exit(f"FAIL: the new computer says it is at '{computer.description}'")
-wait_for("the name label PC01", lambda: find('label', 'PC01'))
+wait_for("the name label PC01", lambda: find(pyatspi.ROLE_LABEL, 'PC01'))
 
 # Carried 40 right and 30 down with the mouse: the description follows.
 moving = len(events())
@@ -180,8 +182,8 @@ e = computer.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
 x, y = e.x, e.y
 subprocess.run(['xdotool', 'mousemove', str(x + 10), str(y + 10), 'mousedown', '1',
                 'mousemove', str(x + 30), str(y + 25), 'mousemove', str(x + 50), str(y + 40), 'mouseup', '1'], check=True)
-wait_for("the new place of PC01", lambda: find('image', 'PC01').description == 'x 160, y 190' or None)
-print("moved:", find('image', 'PC01').description)
+wait_for("the new place of PC01", lambda: find(pyatspi.ROLE_IMAGE, 'PC01').description == 'x 160, y 190' or None)
+print("moved:", find(pyatspi.ROLE_IMAGE, 'PC01').description)
 wait_for("the program telling that a description changed",
          lambda: 'string "accessible-description"' in events()[moving:] or None)
 EOF

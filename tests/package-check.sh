@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package, as a school's administrator meets it: built twice from two different
-# folders (the first time with its in-process tests, the second without) into byte-identical
-# packages; lintian on the first with no error and no warning; installed with apt-get; the
-# installed program started with an empty home and no XDG_DATA_HOME, where it must add a
-# computer with the installed sample icon (an end-to-end test under Xvfb, with real X input);
-# then purged, leaving nothing it installed behind. Needs root (apt-get, dpkg).
+# folders into byte-identical packages (both without the in-process tests, which the release
+# and sanitizer builds of the same run have already passed); lintian on the first with no
+# error and no warning; installed with apt-get; the installed program started with an empty
+# home and no XDG_DATA_HOME, where it must add a computer with the installed sample icon and
+# write its toolbar's Chinese captions (end-to-end tests under Xvfb, with real X input); then
+# purged, leaving nothing it installed behind. Needs root (apt-get, dpkg).
 # Usage: package-check.sh E2E_TESTS   (the build's end-to-end test program)
 set -euo pipefail
 e2e=$(realpath "$1")
@@ -26,27 +27,15 @@ if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok ins
   fail "$package is installed already; remove it first (apt-get purge $package)"
 fi
 
-# A copy of the sources as they are now (tracked files and new ones, not what git ignores).
-copy_sources() {
-  mkdir -p "$1"
-  if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$source" && git ls-files -z --cached --others --exclude-standard |
-      while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-      tar --null -T - -cf -) | tar -xf - -C "$1"
-  else
-    tar -C "$source" --exclude='./build*' --exclude='./obj-*' -cf - . | tar -xf - -C "$1"
-  fi
-}
-
 build() {  # folder, extra DEB_BUILD_OPTIONS
-  copy_sources "$1"
+  bash "$source/tests/copy-sources.sh" "$source" "$1"
   (cd "$1" && DEB_BUILD_OPTIONS="parallel=$(nproc) $2" dpkg-buildpackage -us -uc -b >"$1.log" 2>&1) ||
     { tail -40 "$1.log"; fail "the package did not build in $1 (DEB_BUILD_OPTIONS=$2)"; }
 }
 
-step "building the package, with its tests"
-build "$work/first/$package" ""
-step "building it again in another folder, without tests"
+step "building the package"
+build "$work/first/$package" "nocheck"
+step "building it again in another folder"
 build "$work/second/place/$package-again" "nocheck"
 
 deb=$(ls "$work/first/${package}_"*_amd64.deb)
@@ -74,8 +63,8 @@ mapfile -t files < <(dpkg-query -L "$package")
 
 step "the installed program, with an empty home"
 out=$(CLASSROOM_MAP_INSTALLED=/usr/bin/classroom-map "$e2e" --gtest_filter='InstalledProgramTest.*' 2>&1) ||
-  { echo "$out"; fail "the installed program does not add a computer out of the box"; }
-echo "$out" | grep -q '^\[  PASSED  \] 1 test' || { echo "$out"; fail "the installed program's test did not run"; }
+  { echo "$out"; fail "the installed program does not add a computer out of the box, or its captions are not written"; }
+echo "$out" | grep -q '^\[  PASSED  \] 2 tests' || { echo "$out"; fail "the installed program's test did not run"; }
 echo "$out" | grep -E '^\[ +(OK|PASSED) +\]'
 
 step "purging it"
@@ -83,15 +72,6 @@ $SUDO apt-get purge -y -qq "$package" >"$work/purge.log" 2>&1 || { cat "$work/pu
 installed_by_us=
 dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'not-installed' ||
   ! dpkg-query -W "$package" >/dev/null 2>&1 || fail "$package is still known to dpkg after the purge"
-left=()
-for f in "${files[@]}"; do
-  [ -e "$f" ] || [ -L "$f" ] || continue
-  # A folder may stay where it belongs to another package (such as /usr/share) or still
-  # holds others' files (dpkg keeps it then); the root folder is listed as "/.".
-  if [ -d "$f" ] && [ ! -L "$f" ]; then
-    [ "$f" = "/." ] || dpkg-query -S "$f" >/dev/null 2>&1 || [ -n "$(ls -A "$f")" ] && continue
-  fi
-  left+=("$f")
-done
-[ ${#left[@]} -eq 0 ] || fail "left behind after the purge: ${left[*]}"
-echo "package ok: reproducible, lintian clean, installs, adds a computer out of the box, purges clean"
+left=$(printf '%s\n' "${files[@]}" | bash "$source/tests/left-after-purge.sh") ||
+  fail "left behind after the purge: $(echo $left)"
+echo "package ok: reproducible, lintian clean, installs, adds a computer out of the box, writes its captions, purges clean"

@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <climits>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -236,6 +241,32 @@ INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitle, testing::Values(
     // Only '/' separates directories on this system.
     TitleRow{"backslash_is_not_a_separator", "C:\\DIR\\APP.EXE", "C:\\dir\\app"}),
     RowName<TitleRow>);
+
+// A package build root where nothing was mounted has no /proc: the program still knows its
+// file name there, and so its title (which names its window to a screen reader and captions
+// its error display). Only a thread of the test loses /proc, in a view of the mounts of its
+// own, since the test runs with /proc mounted where it can.
+TEST(ApplicationTitle, IsTheFileNameEvenWithoutProc)
+{
+    // The title as the program finds it normally (or, in a root without /proc, as it must).
+    const std::string title = ApplicationTitleFromPath(Backend::ExecutablePath(), Backend::LowerCase);
+    ASSERT_FALSE(title.empty());
+    std::string path;
+    bool withoutProc = false;
+    std::thread([&] {
+        if (access("/proc/self/exe", F_OK) == 0) {
+            // The /proc mounts are made private to the new view first, so that taking them
+            // off there takes nothing off the machine's.
+            if (unshare(CLONE_NEWNS) != 0) return;
+            if (mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+            if (umount2("/proc", MNT_DETACH) != 0) return;
+        }
+        withoutProc = access("/proc/self/exe", F_OK) != 0;
+        path = Backend::ExecutablePath();
+    }).join();
+    if (!withoutProc) GTEST_SKIP() << "cannot take /proc away here (that needs root)";
+    EXPECT_EQ(ApplicationTitleFromPath(path, Backend::LowerCase), title) << path;
+}
 
 struct SameTextRow {
     const char* name;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -167,8 +168,10 @@ std::vector<std::uint8_t> ReadResource(const std::string& name) {
 std::string ExecutablePath() {
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
+    if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
+    // Where no /proc is mounted (a bare chroot, such as a freshly made package build root),
+    // the name the program was started by still gives its title.
+    return program_invocation_name ? program_invocation_name : std::string();
 }
 
 void SetApplicationIcon(const Pixels& icon) {
