@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Backend.h"
-#include "Graphics.h"
+#include "Font.h"
 
 inline QString ToQString(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string FromQString(const QString& s) { return s.toStdString(); }

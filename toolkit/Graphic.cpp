@@ -1,9 +1,10 @@
-#include "Graphics.h"
+#include "Graphic.h"
 
 #include "Backend.h"
 #include "BitmapReader.h"
-#include "DriveFiles.h"
+#include "Canvas.h"
 #include "Exceptions.h"
+#include "JPEGImage.h"
 #include "SysUtils.h"
 
 void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) { FImage = ReadBitmap(bytes.data(), bytes.size()); }
@@ -33,18 +34,6 @@ std::string DoubleName(const std::string& name) {
     return name.substr(0, stem) + "@2x" + name.substr(stem);
 }
 
-// Gives `graphic` the double-size drawing the program carries beside the picture `name`,
-// read when first asked for; a picture carried at one size only stays so.
-void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
-    graphic.SetDoubleSource([name]() -> std::unique_ptr<TGraphic> {
-        try {
-            return ReadGraphic(name, Backend::ReadResource(DoubleName(name)));
-        } catch (const EFOpenError&) {
-            return nullptr;
-        }
-    });
-}
-
 }  // namespace
 
 bool IsPictureFileName(const std::string& name) { return NewGraphicFor(name) != nullptr; }
@@ -54,6 +43,16 @@ std::unique_ptr<TGraphic> ReadGraphic(const std::string& name, std::vector<std::
     if (!graphic) throw EInvalidGraphic("Unknown picture file extension (" + Extension(name) + ")");
     graphic->LoadFromBytes(std::move(bytes));
     return graphic;
+}
+
+void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
+    graphic.SetDoubleSource([name]() -> std::unique_ptr<TGraphic> {
+        try {
+            return ReadGraphic(name, Backend::ReadResource(DoubleName(name)));
+        } catch (const EFOpenError&) {
+            return nullptr;
+        }
+    });
 }
 
 std::unique_ptr<TGraphic> ReadCarriedPicture(const std::string& name) {
@@ -72,11 +71,6 @@ TGraphic* TGraphic::Double() const {
     return FDouble.get();
 }
 
-void TGraphic::SetDouble(std::unique_ptr<TGraphic> graphic) {
-    FDoubleSource = nullptr;
-    FDouble = std::move(graphic);
-}
-
 void TGraphic::SetDoubleSource(std::function<std::unique_ptr<TGraphic>()> source) {
     FDouble.reset();
     FDoubleSource = std::move(source);
@@ -87,28 +81,6 @@ const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas) {
     TGraphic* doubled = graphic.Double();
     if (doubled && !doubled->Empty()) return doubled->Image();
     return graphic.Image();
-}
-
-void TPicture::LoadFromFile(const std::string& FileName) {
-    std::vector<std::uint8_t> bytes = ReadWholeFile(FileName);
-    std::unique_ptr<TGraphic> graphic = ReadGraphic(FileName, bytes);
-    // The sample computer icon that users get is also carried in the program, with its
-    // double-size drawing. A file that is that very picture, byte for byte, is shown with
-    // the double too; any other file is shown as it is, since a double of ours would not
-    // be its picture.
-    const auto slash = FileName.find_last_of("/\\");
-    const std::string base = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
-    try {
-        if (Backend::ReadResource(base) == bytes) AttachCarriedDouble(*graphic, base);
-    } catch (const EFOpenError&) {
-        // not one of the program's pictures
-    }
-    Assign(std::move(graphic));
-}
-
-void TPicture::Assign(std::unique_ptr<TGraphic> graphic) {
-    FGraphic = std::move(graphic);
-    if (OnChange) OnChange();
 }
 
 Pixels WithTransparentKey(const Pixels& image) {
