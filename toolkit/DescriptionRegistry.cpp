@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "Picture.h"
+
 namespace DescriptionValues {
 
 int AsInt(const Value& v) {

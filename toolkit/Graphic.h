@@ -1,4 +1,4 @@
-// A picture of any kind (TGraphic), the bitmap kind, and how a picture is read and shown.
+// A picture of any kind (TGraphic), the bitmap kind, and how a picture is shown.
 #pragma once
 
 #include <cstdint>
@@ -53,20 +53,6 @@ private:
 // The pixels to show `graphic` with on `canvas`: its double-size drawing where the canvas
 // has two or more device pixels to a pixel and there is one, else its own.
 const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas);
-
-// The picture in a file's bytes, of the kind its name's extension tells (ASCII case
-// ignored): ".bmp" a bitmap, ".jpg" or ".jpeg" a JPEG. Any other name throws
-// EInvalidGraphic "Unknown picture file extension (<ext>)".
-std::unique_ptr<TGraphic> ReadGraphic(const std::string& name, std::vector<std::uint8_t> bytes);
-// True when ReadGraphic knows the kind of a file of this name.
-bool IsPictureFileName(const std::string& name);
-
-// The picture the program carries under `name`, with the double-size drawing it carries
-// beside it ("map@2x.jpg" beside "map.jpg") as its double, read when first asked for.
-std::unique_ptr<TGraphic> ReadCarriedPicture(const std::string& name);
-// Gives `graphic` the double-size drawing the program carries beside the picture `name`,
-// read when first asked for; a picture carried at one size only stays so.
-void AttachCarriedDouble(TGraphic& graphic, const std::string& name);
 
 // Makes every pixel of the bottom-left pixel's colour transparent: how button glyphs
 // and icons mark what is not part of their picture.

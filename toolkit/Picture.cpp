@@ -3,6 +3,60 @@
 #include "Backend.h"
 #include "DriveFiles.h"
 #include "Exceptions.h"
+#include "JPEGImage.h"
+#include "SysUtils.h"
+
+namespace {
+
+// The extension of a file name with its dot, as written; empty when the last part of the
+// path has none.
+std::string Extension(const std::string& name) {
+    const auto slash = name.find_last_of("/\\");
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return name.substr(dot);
+}
+
+// An empty picture of the kind the name tells, or nullptr.
+std::unique_ptr<TGraphic> NewGraphicFor(const std::string& name) {
+    const std::string ext = Extension(name);
+    if (SameText(ext, ".bmp")) return std::make_unique<TBitmap>();
+    if (SameText(ext, ".jpg") || SameText(ext, ".jpeg")) return std::make_unique<TJPEGImage>();
+    return nullptr;
+}
+
+// "map@2x.jpg" for "map.jpg".
+std::string DoubleName(const std::string& name) {
+    const std::size_t stem = name.size() - Extension(name).size();
+    return name.substr(0, stem) + "@2x" + name.substr(stem);
+}
+
+}  // namespace
+
+bool IsPictureFileName(const std::string& name) { return NewGraphicFor(name) != nullptr; }
+
+std::unique_ptr<TGraphic> ReadGraphic(const std::string& name, std::vector<std::uint8_t> bytes) {
+    std::unique_ptr<TGraphic> graphic = NewGraphicFor(name);
+    if (!graphic) throw EInvalidGraphic("Unknown picture file extension (" + Extension(name) + ")");
+    graphic->LoadFromBytes(std::move(bytes));
+    return graphic;
+}
+
+void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
+    graphic.SetDoubleSource([name]() -> std::unique_ptr<TGraphic> {
+        try {
+            return ReadGraphic(name, Backend::ReadResource(DoubleName(name)));
+        } catch (const EFOpenError&) {
+            return nullptr;
+        }
+    });
+}
+
+std::unique_ptr<TGraphic> ReadCarriedPicture(const std::string& name) {
+    std::unique_ptr<TGraphic> graphic = ReadGraphic(name, Backend::ReadResource(name));
+    AttachCarriedDouble(*graphic, name);
+    return graphic;
+}
 
 void TPicture::LoadFromFile(const std::string& FileName) {
     std::vector<std::uint8_t> bytes = ReadWholeFile(FileName);
