@@ -15,7 +15,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "DriveFiles.h"
-#include "Graphics.h"
+#include "JPEGImage.h"
 
 namespace fs = std::filesystem;
 
@@ -94,6 +94,7 @@ void StartProgram() {
     if (!home) throw std::runtime_error("cannot make a temporary folder");
     gDataHome = home;
     setenv("XDG_DATA_HOME", home, 1);
+    SetProgramIdentity(kClassroomMapIdentity);
     const fs::path icon = DriveFileCandidates(kIconFile).front();  // the per-user place
     fs::create_directories(icon.parent_path());
     fs::copy_file(PictureFile("AddPc.bmp"), icon, fs::copy_options::overwrite_existing);

@@ -7,7 +7,7 @@
 
 #include "BenchSupport.h"
 #include "DriveFiles.h"
-#include "Graphics.h"
+#include "JPEGImage.h"
 #include "qt/QtCanvas.h"
 
 namespace bench {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Exceptions.h"
-#include "Graphics.h"
+#include "JPEGImage.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -76,6 +76,7 @@ int main() {
     // The icon file the computers' pictures are read from, in a per-user folder of the
     // benchmarks' own (kept: the driving clients may end the program at any moment).
     setenv("XDG_DATA_HOME", BENCH_DATA_HOME, 1);
+    SetProgramIdentity(kClassroomMapIdentity);
     const fs::path icon = LocalFileName(kIconFile);
     fs::create_directories(icon.parent_path());
     if (!fs::exists(icon))

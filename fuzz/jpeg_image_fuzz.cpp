@@ -4,7 +4,7 @@
 // that into an EInvalidGraphic, never end the process and never jump over C++ clean-up
 // (LeakSanitizer reports a decoder left behind by a jump).
 #include "Exceptions.h"
-#include "Graphics.h"
+#include "JPEGImage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((pixel >> 24) != 0xFF)
                 Violation("a decoded pixel is not opaque");
     } catch (const EInvalidGraphic&) {
-        // A picture that failed once draws nothing later, without failing again.
-        if (!picture.Decoded() || !picture.Image().Empty())
+        // A picture that failed once draws nothing later, without failing again (a second
+        // failure escapes from here and stops the fuzzer).
+        if (!picture.Image().Empty())
             Violation("a picture that failed to decode is not left empty");
     }
     // Anything else thrown escapes and stops the fuzzer.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Form.h"
+#include "Identity.h"
 #include "Image.h"
 #include "Panel.h"
 #include "SpeedButton.h"
@@ -42,8 +43,10 @@ private:
 
 extern TForm1* Form1;
 
-// True while a computer is being carried.
+// True while a computer is being carried. Kept at unit level beside TForm1, on purpose:
+// it is the program's own drag state, named as the program names it.
 extern bool Dragging;
 
-// Where the computer icon's picture is read from at every add.
+// Where the computer icon's picture is read from at every add: a drive path, found under
+// the data folder named by the program's identity (kClassroomMapIdentity).
 inline constexpr const char* kIconFile = "D:/Project/icon/AddPc.bmp";

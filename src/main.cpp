@@ -4,6 +4,7 @@
 
 int main() {
     try {
+        SetProgramIdentity(kClassroomMapIdentity);
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->Run();

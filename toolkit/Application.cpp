@@ -3,6 +3,7 @@
 #include "Backend.h"
 #include "Controls.h"
 #include "Form.h"
+#include "Graphic.h"
 #include "SysUtils.h"
 
 namespace {
@@ -100,27 +101,37 @@ Exception AsException(std::exception_ptr error) {
     }
 }
 
-void TApplication::HandleException(std::exception_ptr error) noexcept {
-    try {
-        // The capture ends first: a computer being carried is put down by the release
-        // this sends, before the box takes the program's input.
-        CancelMode();
-    } catch (...) {
-        // An error while ending the capture is shown after the first one.
-        std::exception_ptr second = std::current_exception();
-        HandleException(error);
-        error = second;
-    }
+namespace {
+
+bool IsAbort(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const EAbort&) {
-        return;
+        return true;
     } catch (...) {
+        return false;
     }
+}
+
+}  // namespace
+
+void TApplication::HandleException(std::exception_ptr error) noexcept {
+    // The capture ends first: a control that holds the mouse hears the release this sends
+    // (a drag is ended) before the box takes the program's input. That release may fail in
+    // turn; its error is shown after the first one.
+    std::exception_ptr whileCancelling;
     try {
-        ShowException(AsException(error));
+        CancelMode();
     } catch (...) {
-        // Nothing may escape the boundary back into the window system.
+        whileCancelling = std::current_exception();
+    }
+    for (std::exception_ptr e : {error, whileCancelling}) {
+        if (!e || IsAbort(e)) continue;
+        try {
+            ShowException(AsException(e));
+        } catch (...) {
+            // Nothing may escape the boundary back into the window system.
+        }
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "Component.h"
 #include "Exceptions.h"
-#include "Graphics.h"
+#include "Pixels.h"
 
 class TForm;
 
@@ -27,10 +27,10 @@ public:
 
     void Initialize();
 
-    // Creates a form owned by the application. `Reference` holds the new form from
-    // before its constructor runs (the constructor may reach the form through it) and
-    // is set back to nullptr when the constructor fails. The first form becomes the
-    // main form.
+    // Creates a form owned by the application. The first form becomes the main form.
+    // `Reference` holds the new form from before its constructor runs, on purpose: a form's
+    // constructor may reach its own form through its global (Form1). It is set back to
+    // nullptr when the constructor fails.
     template <class TFormClass>
     void CreateForm(TFormClass*& Reference) {
         void* storage = ::operator new(sizeof(TFormClass));
@@ -51,7 +51,6 @@ public:
     // Shows the main form and runs the event loop until the main form is closed.
     void Run();
     void Terminate();
-    bool Terminated() const { return FTerminated; }
     void ProcessMessages();
 
     // The error boundary: runs `f`, and hands any error that escapes it to

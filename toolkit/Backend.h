@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Pixels.h"
+#include "ProgramIdentity.h"  // read by the backend: the program's command and desktop entry
 #include "Types.h"
 
 class TCanvas;

@@ -1,8 +1,8 @@
-// What a window description may set on every component, control and form, and the
-// settings it may state that nothing in this toolkit acts on.
+#include "BaseProperties.h"
+
 #include "Controls.h"
+#include "DescriptionRegistry.h"
 #include "Form.h"
-#include "FormReader.h"
 
 using namespace DescriptionValues;
 
@@ -29,9 +29,9 @@ struct IgnoredSetting {
 };
 
 // Stored by the form designer, of no effect here: the layout is in pixels whatever the
-// screen's density, fonts are chosen by name alone, controls are not re-anchored (the
-// window's controls do not move when it is resized), there is no keyboard focus order, and
-// a picture is always drawn whole from its top left corner.
+// screen's density, text is UTF-8 whatever the character set, controls are not re-anchored
+// (the window's controls do not move when it is resized), there is no keyboard focus order,
+// and a picture is always drawn whole from its top left corner.
 constexpr IgnoredSetting kIgnored[] = {
     {"TControl", "Font.Charset", Charset},
     {"TControl", "Anchors", Anchors},
@@ -68,10 +68,11 @@ void RegisterBaseClasses(TDescriptionRegistry& r) {
     control("Color", [](TControl& c, const Value& v) { c.SetColor(AsColor(v)); });
     control("ParentColor", [](TControl& c, const Value& v) { c.SetParentColor(AsBool(v)); });
     control("ParentFont", [](TControl& c, const Value& v) { c.SetParentFont(AsBool(v)); });
+    // The face is the desktop's whatever the name says; a font stated at all is the
+    // control's own, no longer its parent's.
     control("Font.Name", [](TControl& c, const Value& v) {
-        TFont f = c.Font();
-        f.Name = AsText(v);
-        c.SetFont(f);
+        AsText(v);
+        c.SetFont(c.Font());
     });
     control("Font.Height", [](TControl& c, const Value& v) {
         TFont f = c.Font();

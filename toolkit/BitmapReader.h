@@ -1,6 +1,6 @@
-// The toolkit's own reader of Windows bitmap (.bmp) files: the computer icon that the Add
-// command places on the classroom map comes from a file outside the program, so this reader
-// must give the exact errors the user sees and survive any file content.
+// The toolkit's own reader of Windows bitmap (.bmp) files: a picture read from a file outside
+// the program (a user's own) may hold anything, so this reader must give the exact errors
+// the user sees and survive any file content.
 #pragma once
 
 #include "Pixels.h"

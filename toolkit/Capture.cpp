@@ -27,6 +27,12 @@ void UpdateHostGrab() {
     if (grabbing) grabbing->SetMouseGrab(true);
 }
 
+// The hold of a drawn control is given and taken by the routing alone.
+void SetCaptureControl(TControl* Control) {
+    gHeld = Control;
+    UpdateHostGrab();
+}
+
 TPoint Minus(TPoint p, TPoint origin) {
     return {SaturatingAdd(p.X, -static_cast<long long>(origin.X)),
             SaturatingAdd(p.Y, -static_cast<long long>(origin.Y))};
@@ -48,24 +54,20 @@ void ReleaseCapture() {
 TWinControl* GetCapture() { return gWindow; }
 TControl* GetCaptureControl() { return gHeld; }
 
-void SetCaptureControl(TControl* Control) {
-    gHeld = Control;
-    UpdateHostGrab();
-}
-
 void CancelMode() {
-    if (TControl* held = gHeld) {
-        gHeld = nullptr;
-        UpdateHostGrab();
-        held->MouseUp(TMouseButton::mbLeft, {}, -1, -1);
-    }
-    gWindow = nullptr;
-    UpdateHostGrab();
+    TControl* held = gHeld;
+    SetCaptureControl(nullptr);
+    // The window capture ends after the release is sent, and also when the release fails.
+    struct EndWindowCapture {
+        ~EndWindowCapture() {
+            gWindow = nullptr;
+            UpdateHostGrab();
+        }
+    } endWindowCapture;
+    if (held) held->MouseUp(TMouseButton::mbLeft, {}, -1, -1);
 }
 
-namespace Capture {
-
-void Forget(TControl& control) {
+void ForgetCapture(TControl& control) {
     if (IsInside(gHeld, control)) gHeld = nullptr;
     if (IsInside(gWindow, control)) gWindow = nullptr;
     // The grab is taken when the mouse is given: a holder moved since into another top
@@ -77,7 +79,7 @@ void Forget(TControl& control) {
     UpdateHostGrab();
 }
 
-TMouseReceiver PickReceiver(TWinControl& TopLevel, TControl* Held, TWinControl* Window, TPoint p) {
+TMouseReceiver PickMouseReceiver(TWinControl& TopLevel, TControl* Held, TWinControl* Window, TPoint p) {
     TMouseReceiver r;
     if (Held) {
         r.Control = Held;
@@ -91,7 +93,7 @@ TMouseReceiver PickReceiver(TWinControl& TopLevel, TControl* Held, TWinControl* 
 }
 
 void RouteMouse(TWinControl& TopLevel, TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) {
-    const TMouseReceiver r = PickReceiver(TopLevel, gHeld, gWindow, p);
+    const TMouseReceiver r = PickMouseReceiver(TopLevel, gHeld, gWindow, p);
     const int x = r.Local.X, y = r.Local.Y;
     switch (Action) {
     case TMouseAction::Down:
@@ -105,5 +107,3 @@ void RouteMouse(TWinControl& TopLevel, TMouseAction Action, TMouseButton Button,
         break;
     }
 }
-
-}  // namespace Capture

@@ -7,27 +7,25 @@
 // grabs the pointer so that moves and releases outside the window still arrive.
 #pragma once
 
+#include "Forward.h"
 #include "Types.h"
-
-class TControl;
-class TWinControl;
 
 void SetCapture(TWinControl* Window);
 // Also ends a drawn control's hold, as giving up the window system's capture does.
 void ReleaseCapture();
 TWinControl* GetCapture();
+// The drawn control that holds the mouse: given it by a left press, it keeps it until the
+// left release (see RouteMouse).
 TControl* GetCaptureControl();
-void SetCaptureControl(TControl* Control);
 // Ends any capture, as the error boundary does before it shows an error: a drawn control
 // that holds the mouse is first sent a left-button release at (-1, -1), outside itself,
-// so that the cancelled press is no click.
+// so that the cancelled press is no click. The capture has ended even when that release
+// throws.
 void CancelMode();
-
-namespace Capture {
 
 // Lets go of `control` and of anything inside it: it is being destroyed, hidden or taken
 // off its parent. Given a new parent, a control keeps the mouse (see TControl::SetParent).
-void Forget(TControl& control);
+void ForgetCapture(TControl& control);
 
 // Who receives a mouse event at p (the top level's client coordinates), and p in that
 // control's own coordinates. In order: the control that holds the mouse, else the capture
@@ -38,11 +36,9 @@ struct TMouseReceiver {
     TControl* Control = nullptr;
     TPoint Local;
 };
-TMouseReceiver PickReceiver(TWinControl& TopLevel, TControl* Held, TWinControl* Window, TPoint p);
+TMouseReceiver PickMouseReceiver(TWinControl& TopLevel, TControl* Held, TWinControl* Window, TPoint p);
 
-// Delivers one mouse event of a top level's host window to the control PickReceiver
+// Delivers one mouse event of a top level's host window to the control PickMouseReceiver
 // names. A left press on a drawn control makes it hold the mouse before it hears of the
 // press; the hold ends just before the left release is delivered.
 void RouteMouse(TWinControl& TopLevel, TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p);
-
-}  // namespace Capture

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 namespace {
-// Cells of 64 x 64 pixels: a computer icon or its label lies in at most four.
+// Cells of 64 x 64 pixels: an icon of 32 x 32 or a short line of text lies in at most four.
 constexpr int kCellShift = 6;
-// A control over more cells than this (the classroom map) is kept in one list that every
+// A control over more cells than this (a background picture) is kept in one list that every
 // query looks at, instead of in each of its cells.
 constexpr long long kMaxCells = 64;
 

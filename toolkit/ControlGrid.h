@@ -1,7 +1,7 @@
 // TControlGrid: where a windowed control's drawn children lie, kept in a uniform grid of
 // cells so that painting a dirty rectangle or finding the control under the mouse looks
-// only at the children near it. With thousands of computers on the map, a drag step
-// must not walk all of them.
+// only at the children near it. With thousands of children, a step of a drag must not
+// walk all of them.
 #pragma once
 
 #include <cstdint>

@@ -11,16 +11,16 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
     Backend::ControlChanged(*this, Backend::TControlChange::Destroyed);
-    Capture::Forget(*this);
+    ForgetCapture(*this);
     if (FParent) FParent->RemoveControl(this);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == this) return;
-    // NOTE: only a control taken off every parent lets go of the mouse. The drag frame
-    // takes a carried computer in while the computer's icon holds the mouse, and the
-    // icon must go on hearing the moves and the release.
-    if (!AParent) Capture::Forget(*this);
+    // NOTE: only a control taken off every parent lets go of the mouse. A program may move
+    // a control that holds the mouse into another parent (a drag carries it in a frame),
+    // and the control must go on hearing the moves and the release.
+    if (!AParent) ForgetCapture(*this);
     if (TWinControl* old = FParent) {
         Invalidate();
         old->RemoveControl(this);
@@ -44,8 +44,8 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FWidth = AWidth;
     FHeight = AHeight;
     if (FParent) FParent->FDrawnGrid.Move(this, BoundsRect());
-    // A window moved whole shows the same pixels at its new place (a drag frame, at every
-    // step): where its parent can move them, only what it uncovered is painted again.
+    // A window moved whole shows the same pixels at its new place (a window dragged, at
+    // every step): where its parent can move them, only what it uncovered is painted again.
     const bool pixelsMoved = IsWindowed() && sameSize && FVisible && FParent &&
                              FParent->MoveChildPixels(static_cast<const TWinControl&>(*this), from);
     if (!pixelsMoved) {
@@ -60,7 +60,7 @@ void TControl::SetVisible(bool v) {
     if (v == FVisible) return;
     if (!v) {
         Invalidate();
-        Capture::Forget(*this);
+        ForgetCapture(*this);
     }
     FVisible = v;
     if (v) Invalidate();
@@ -119,13 +119,16 @@ const TFont& TControl::Font() const {
 void TControl::SetFont(const TFont& f) {
     FFont = f;
     FParentFont = false;
-    FontChanged();
-    Invalidate();
+    ApplyFontChange();
 }
 
 void TControl::SetParentFont(bool v) {
     if (!v && FParentFont && FParent) FFont = FParent->Font();
     FParentFont = v;
+    ApplyFontChange();
+}
+
+void TControl::ApplyFontChange() {
     FontChanged();
     Invalidate();
 }
@@ -177,13 +180,23 @@ TWinControl::~TWinControl() {
     // children owned elsewhere are only detached, and whatever inside this window has
     // the mouse lets go of it.
     DestroyComponents();
-    Capture::Forget(*this);
+    ForgetCapture(*this);
     while (!FDrawn.empty()) RemoveControl(FDrawn.back());
     while (!FWindowed.empty()) RemoveControl(FWindowed.back());
     // Leave the parent now: by the time TControl's destructor runs, IsWindowed() no
     // longer answers true, and the parent would look for this window among its drawn
     // controls and keep a dangling pointer in its windowed list.
     if (FParent) FParent->RemoveControl(this);
+}
+
+void TWinControl::ApplyFontChange() {
+    TControl::ApplyFontChange();
+    // Copies: a child that fits itself to its text moves, and its parent may line the
+    // children up again.
+    for (TControl* c : std::vector<TControl*>(FDrawn))
+        if (c->FParentFont) c->ApplyFontChange();
+    for (TWinControl* w : std::vector<TWinControl*>(FWindowed))
+        if (w->FParentFont) w->ApplyFontChange();
 }
 
 void TWinControl::InsertControl(TControl* c) {
@@ -233,7 +246,7 @@ TControl* TWinControl::ControlAtPos(TPoint p, TPoint& local) {
 
 bool TWinControl::DrawnNear(const TRect& r, std::vector<TControl*>& out) const {
     if (!FDrawnGrid.Collect(r, out)) return false;
-    // The grid's cells are coarser than a small dirty rectangle: where computers are
+    // The grid's cells are coarser than a small dirty rectangle: where children are
     // packed, most of the controls in them miss it. Only those that meet it are put in
     // drawing order, by keys copied out so that sorting does not chase pointers.
     std::vector<std::pair<std::uint64_t, TControl*>> meeting;

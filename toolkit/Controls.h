@@ -10,10 +10,10 @@
 #include "Capture.h"
 #include "Component.h"
 #include "ControlGrid.h"
-#include "Graphics.h"
+#include "Canvas.h"
+#include "Font.h"
+#include "Forward.h"
 #include "Types.h"
-
-class TWinControl;
 
 enum class TAlign { alNone, alTop };
 
@@ -123,6 +123,11 @@ protected:
     // larger one and lies above.
     std::uint64_t FZOrder = 0;
 
+private:
+    // The font this control draws in changed: it adjusts and repaints, and so does every
+    // child that takes its font from it.
+    virtual void ApplyFontChange();
+
     friend class TWinControl;
 };
 
@@ -175,6 +180,7 @@ protected:
     virtual void ChildChanged(TControl& /*child*/, TChildChange /*what*/) {}
 
 private:
+    void ApplyFontChange() override;
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
     // The drawn children that meet r, bottom first, each once. Returns false when

@@ -1,9 +1,9 @@
 #include "DescriptionParser.h"
 
-#include <cctype>
 #include <utility>
 
 #include "Exceptions.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ DescriptionValue ParseInteger(const std::string& s) {
     // At most 12 digits: far beyond any int a setting takes, and std::stoll cannot overflow.
     if (i >= s.size() || s.size() - i > 12) throw Fault{"not a number: " + s};
     for (std::size_t j = i; j < s.size(); ++j)
-        if (!std::isdigit(static_cast<unsigned char>(s[j]))) throw Fault{"not a number: " + s};
+        if (!IsAsciiDigit(s[j])) throw Fault{"not a number: " + s};
     v.Integer = std::stoll(s);
     return v;
 }
@@ -116,11 +116,11 @@ DescriptionValue ParseValue(const std::string& s) {
     if (s.empty()) throw Fault{"a property without a value"};
     if (s[0] == '\'') return ParseText(s);
     if (s[0] == '[') return ParseSet(s);
-    if (s[0] == '-' || std::isdigit(static_cast<unsigned char>(s[0]))) return ParseInteger(s);
+    if (s[0] == '-' || IsAsciiDigit(s[0])) return ParseInteger(s);
     DescriptionValue v;
     v.Type = DescriptionValue::Kind::Ident;
     for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') throw Fault{"not a value: " + s};
+        if (!IsAsciiAlnum(c) && c != '_') throw Fault{"not a value: " + s};
     v.Text = s;
     return v;
 }

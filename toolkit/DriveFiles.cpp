@@ -4,17 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 
 #include "Exceptions.h"
+#include "ProgramIdentity.h"
+#include "SysUtils.h"
 
 namespace {
 
-constexpr std::string_view kDrivesFolder = "/classroom-map/drives/";
 constexpr std::string_view kDefaultDataDirs = "/usr/local/share:/usr/share";
 
 // A folder named by the environment, without its trailing slashes; nothing when it is not
@@ -52,7 +52,7 @@ std::vector<std::string> SystemDataFolders() {
 }
 
 bool IsDrivePath(const std::string& FileName) {
-    return FileName.size() >= 3 && std::isalpha(static_cast<unsigned char>(FileName[0])) && FileName[1] == ':' &&
+    return FileName.size() >= 3 && IsAsciiLetter(FileName[0]) && FileName[1] == ':' &&
            (FileName[2] == '/' || FileName[2] == '\\');
 }
 
@@ -67,8 +67,8 @@ bool Exists(const std::string& place) {
 
 std::vector<std::string> DriveFileCandidates(const std::string& FileName) {
     if (!IsDrivePath(FileName)) return {FileName};
-    std::string inDrive(kDrivesFolder);
-    inDrive += static_cast<char>(std::tolower(static_cast<unsigned char>(FileName[0])));
+    std::string inDrive = "/" + ProgramIdentity().Name + "/drives/";
+    inDrive += AsciiLower(FileName[0]);
     for (char c : std::string_view(FileName).substr(2)) inDrive += c == '\\' ? '/' : c;
 
     std::vector<std::string> places;

@@ -8,8 +8,9 @@
 
 // The places a file name may stand for, in the order they are looked at. A drive path such
 // as "D:/Project/x.bmp" (or with backslashes) is a data file of the program's drives folder,
-// found by the XDG base directory rules as any data file is:
-//   $XDG_DATA_HOME/classroom-map/drives/d/Project/x.bmp     (default ~/.local/share)
+// found by the XDG base directory rules as any data file is (<name> is the program's own,
+// see ProgramIdentity):
+//   $XDG_DATA_HOME/<name>/drives/d/Project/x.bmp            (default ~/.local/share)
 //   then the same under each folder of $XDG_DATA_DIRS      (default /usr/local/share:/usr/share)
 // with the drive letter in lower case. A relative folder in either variable is not valid and
 // is left out (a variable left with none counts as unset); without an absolute $HOME there is

@@ -27,13 +27,17 @@ TForm::~TForm() {
     if (Application && Application->MainForm() == this) Application->FormDestroyed(this);
 }
 
+// The host window is asked for the size; the form then takes the size the host window
+// got, as it does when the user resizes the window.
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    FLeft = ALeft;
-    FTop = ATop;
-    FWidth = std::max(AWidth, 0);
-    FHeight = std::max(AHeight, 0);
-    FHost->SetOuterBounds(FLeft, FTop, std::max(FWidth - kFrameWidth, 1), std::max(FHeight - kFrameHeight, 1));
-    HostResized();
+    FHost->SetOuterBounds(ALeft, ATop, std::max(AWidth - kFrameWidth, 1), std::max(AHeight - kFrameHeight, 1));
+    TakeHostSize(ALeft, ATop);
+}
+
+void TForm::TakeHostSize(int ALeft, int ATop) {
+    const TSize viewport = FHost->ViewportSize();
+    TControl::SetBounds(ALeft, ATop, viewport.cx + kFrameWidth, viewport.cy + kFrameHeight);
+    UpdateScrollBars();
 }
 
 void TForm::SetVisible(bool v) {
@@ -107,11 +111,12 @@ void TForm::ScrollRangeChanged() {
     Backend::Post([this, alive = std::weak_ptr<bool>(FAlive)] {
         auto lock = alive.lock();
         if (!lock || !*lock) return;
-        FRangePending = false;
         UpdateScrollBars();
     });
 }
 
+// Clears the pending mark: whoever works the range out first, the event or a direct call,
+// leaves the other nothing to catch up on.
 void TForm::UpdateScrollBars() {
     FRangePending = false;
     const TSize range = ScrollRange();
@@ -201,19 +206,14 @@ void TForm::SetMouseGrab(bool grab) { FHost->GrabMouse(grab); }
 
 void TForm::HostPaint(TCanvas& Canvas) { PaintTree(Canvas); }
 
-void TForm::HostResized() {
-    const TSize viewport = FHost->ViewportSize();
-    FWidth = viewport.cx + kFrameWidth;
-    FHeight = viewport.cy + kFrameHeight;
-    UpdateScrollBars();
-}
+void TForm::HostResized() { TakeHostSize(FLeft, FTop); }
 
 void TForm::HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) {
     if (!GetCapture() && !GetCaptureControl() && Action == TMouseAction::Move) {
         TPoint local;
         FHost->SetCursorShape(ControlAtPos(p, local)->Cursor());
     }
-    Capture::RouteMouse(*this, Action, Button, Shift, p);
+    RouteMouse(*this, Action, Button, Shift, p);
 }
 
 void TForm::HostScrolled(int horz, int vert) { ScrollTo(horz, vert); }

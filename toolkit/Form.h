@@ -55,11 +55,13 @@ protected:
     void ChildChanged(TControl& child, TChildChange what) override;
 
 private:
+    // Places the form at (ALeft, ATop) with the outer size of its host window.
+    void TakeHostSize(int ALeft, int ATop);
     void Realign();
 
     // What one child adds to the scroll range. The range is kept up to date as children
     // change, so that working it out does not walk every child: a drag changes it at
-    // every step, with any number of computers on the form.
+    // every step, with any number of controls on the form.
     struct TExtent {
         bool counted = false;       // visible
         bool widens = false;        // counted and not aligned to the top

@@ -1,6 +1,6 @@
 #include "Image.h"
 
-#include "FormReader.h"
+#include "DescriptionRegistry.h"
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
     FWidth = 105;

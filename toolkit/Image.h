@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Picture.h"
 
 class TImage : public TGraphicControl {
 public:
@@ -19,3 +20,6 @@ private:
     TPicture FPicture;
     bool FStretch = false;
 };
+
+// Lets window descriptions create a TImage and set its own properties.
+void RegisterImage(TDescriptionRegistry& r);

@@ -1,4 +1,5 @@
-// TJPEGImage: the classroom map's picture kind, decoded with libjpeg directly.
+#include "JPEGImage.h"
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -6,7 +7,6 @@
 #include <jpeglib.h>
 
 #include "Exceptions.h"
-#include "Graphics.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Label.h"
 
 #include "Backend.h"
-#include "FormReader.h"
+#include "DescriptionRegistry.h"
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     FWidth = 65;

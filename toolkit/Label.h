@@ -27,3 +27,6 @@ private:
     bool FAutoSize = true;
     bool FTransparent = false;
 };
+
+// Lets window descriptions create a TLabel and set its own properties.
+void RegisterLabel(TDescriptionRegistry& r);

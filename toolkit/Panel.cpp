@@ -1,6 +1,6 @@
 #include "Panel.h"
 
-#include "FormReader.h"
+#include "DescriptionRegistry.h"
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
     FWidth = 185;

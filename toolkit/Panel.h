@@ -1,4 +1,4 @@
-// TPanel: a windowed control drawn as a face with bevels; here the drag frame.
+// TPanel: a windowed control drawn as a face with bevels, a frame for the controls it holds.
 #pragma once
 
 #include "Controls.h"
@@ -23,3 +23,6 @@ protected:
 // Draws a bevel ring `width` pixels wide just inside r and shrinks r by it. A lowered
 // bevel has its top and left edges in shadow and its bottom and right in highlight.
 void DrawBevel(TCanvas& Canvas, TRect& r, TBevelCut cut, int width);
+
+// Lets window descriptions create a TPanel and set its own properties.
+void RegisterPanel(TDescriptionRegistry& r);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Backend.h"
-#include "FormReader.h"
+#include "DescriptionRegistry.h"
 #include "Panel.h"
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {

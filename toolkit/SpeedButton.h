@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Picture.h"
 
 class TSpeedButton : public TGraphicControl {
 public:
@@ -37,3 +38,6 @@ private:
     bool FPressing = false;
     bool FPointerOver = false;
 };
+
+// Lets window descriptions create a TSpeedButton and set its own properties.
+void RegisterSpeedButton(TDescriptionRegistry& r);

@@ -8,12 +8,6 @@
 
 namespace {
 
-// Our own ASCII helpers: <cctype> depends on the locale and is undefined for the negative
-// chars that UTF-8 bytes above 0x7F become.
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The value of a hexadecimal digit in either case, or -1.
 int HexDigitValue(char c) {
     if (IsAsciiDigit(c)) return c - '0';

@@ -1,6 +1,6 @@
 #include "ToolBar.h"
 
-#include "FormReader.h"
+#include "DescriptionRegistry.h"
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
     FWidth = 150;

@@ -24,3 +24,6 @@ private:
     int FButtonHeight = 22;
     bool FArranging = false;
 };
+
+// Lets window descriptions create a TToolBar and set its own properties.
+void RegisterToolBar(TDescriptionRegistry& r);

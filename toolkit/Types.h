@@ -111,11 +111,6 @@ public:
         Bits |= 1u << m;
         return *this;
     }
-    TShiftState& operator>>(TShiftMember m) {
-        Bits &= ~(1u << m);
-        return *this;
-    }
-    unsigned ToInt() const { return Bits; }
     friend bool operator==(const TShiftState&, const TShiftState&) = default;
 
 private:

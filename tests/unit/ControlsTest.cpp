@@ -208,7 +208,7 @@ TEST_P(PickingTheReceiver, NamesTheControlAndThePointInItsOwnCoordinates) {
     ASSERT_EQ(held != nullptr, !row.held.empty());
     ASSERT_EQ(window != nullptr, !row.window.empty());
 
-    const Capture::TMouseReceiver r = Capture::PickReceiver(scene.form, held, window, row.at);
+    const TMouseReceiver r = PickMouseReceiver(scene.form, held, window, row.at);
     ASSERT_NE(r.Control, nullptr);
     EXPECT_EQ(r.Control->Name(), row.receiver);
     EXPECT_EQ(r.Local, row.local);

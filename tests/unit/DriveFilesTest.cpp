@@ -69,6 +69,17 @@ TEST_P(DrivePlaces, AreTheUsersFolderThenTheSystemsInOrder) {
     EXPECT_EQ(DriveFileCandidates(row.fileName), row.places);
 }
 
+// The folder under each data folder is the one the program's identity names.
+TEST(DrivePlacesFolder, IsTheProgramsOwnName) {
+    const Environment scoped(
+        {{"HOME", std::nullopt}, {"XDG_DATA_HOME", "/home/u/data"}, {"XDG_DATA_DIRS", "/usr/share"}});
+    SetProgramIdentity({"another-program", ""});
+    const std::vector<std::string> places = DriveFileCandidates("D:/x.bmp");
+    SetProgramIdentity(kClassroomMapIdentity);
+    EXPECT_EQ(places, (std::vector<std::string>{"/home/u/data/another-program/drives/d/x.bmp",
+                                                "/usr/share/another-program/drives/d/x.bmp"}));
+}
+
 std::vector<std::string> Under(std::vector<std::string> folders, const char* inDrive = kInDrive) {
     for (std::string& f : folders) f += inDrive;
     return folders;

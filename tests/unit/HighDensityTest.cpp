@@ -17,7 +17,7 @@
 #include "Backend.h"
 #include "Form.h"
 #include "FormReader.h"
-#include "Graphics.h"
+#include "JPEGImage.h"
 #include "Image.h"
 #include "SpeedButton.h"
 #include "TestSupport.h"
@@ -114,7 +114,7 @@ TEST_P(PictureAtRatio, AnImageShowsTheDrawingMadeForTheScreen) {
     image->SetParent(form.get());
     image->SetBounds(5, 7, 40, 40);
     auto picture = std::make_unique<TBitmap>(Filled(10, 6, kSmall));
-    picture->SetDouble(std::make_unique<TBitmap>(Filled(20, 12, kDouble)));
+    picture->SetDoubleSource([] { return std::make_unique<TBitmap>(Filled(20, 12, kDouble)); });
     image->Picture()->Assign(std::move(picture));
 
     const QImage shot = PaintAtRatio(*form, 60, 60, row.ratio);
@@ -132,7 +132,7 @@ TEST_P(PictureAtRatio, AStretchedImageFillsItsBoundsWithThatDrawing) {
     image->SetBounds(4, 4, 16, 16);
     image->SetStretch(true);
     auto picture = std::make_unique<TBitmap>(Filled(8, 8, kSmall));
-    picture->SetDouble(std::make_unique<TBitmap>(Filled(16, 16, kDouble)));
+    picture->SetDoubleSource([] { return std::make_unique<TBitmap>(Filled(16, 16, kDouble)); });
     image->Picture()->Assign(std::move(picture));
 
     const QImage shot = PaintAtRatio(*form, 30, 30, row.ratio);
@@ -146,7 +146,7 @@ TEST_P(PictureAtRatio, AButtonShowsTheGlyphMadeForTheScreenSeeThroughWhereKeyed)
     button->SetParent(form.get());
     button->SetBounds(0, 0, 40, 40);
     auto glyph = std::make_unique<TBitmap>(Filled(8, 8, kSmall, true));
-    glyph->SetDouble(std::make_unique<TBitmap>(Filled(16, 16, kDouble, true)));
+    glyph->SetDoubleSource([] { return std::make_unique<TBitmap>(Filled(16, 16, kDouble, true)); });
     button->Glyph()->Assign(std::move(glyph));
 
     const QImage shot = PaintAtRatio(*form, 40, 40, row.ratio);
@@ -257,12 +257,13 @@ TEST_F(HighDensity, TheDescriptionReaderKeepsTheDoubleOfEachPicture) {
 TEST_F(HighDensity, DoublesAreReadOnlyWhenFirstShown) {
     TImage* map = ReadMapAndButton();
     ASSERT_NE(map, nullptr);
-    TGraphic* graphic = map->Picture()->Graphic();
+    // The map and its double are JPEGs: each is decoded when it is first drawn.
+    const long before = TJPEGImage::DecodeCount();
     PaintAtRatio(*form, 640, 430, 1);
-    EXPECT_EQ(graphic->DoubleIfRead(), nullptr) << "read at 100 %";
+    PaintAtRatio(*form, 640, 430, 1);
+    EXPECT_EQ(TJPEGImage::DecodeCount(), before + 1) << "the double was decoded at 100 %";
     PaintAtRatio(*form, 640, 430, 2);
-    ASSERT_NE(graphic->DoubleIfRead(), nullptr) << "not read at 200 %";
-    EXPECT_EQ(graphic->DoubleIfRead()->Width(), 1280);
+    EXPECT_EQ(TJPEGImage::DecodeCount(), before + 2) << "the double was not decoded at 200 %";
 }
 
 // The computer icon is a file of the user's. Only when it is our sample, byte for byte, does

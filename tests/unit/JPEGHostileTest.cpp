@@ -14,7 +14,7 @@
 #include <jpeglib.h>
 
 #include "Exceptions.h"
-#include "Graphics.h"
+#include "JPEGImage.h"
 #include "PictureFiles.h"
 #include "RowName.h"
 

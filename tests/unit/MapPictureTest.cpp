@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Graphics.h"
+#include "JPEGImage.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "Backend.h"
 #include "Form.h"
-#include "Graphics.h"
+#include "JPEGImage.h"
 #include "Image.h"
 #include "Label.h"
 #include "Panel.h"
@@ -212,12 +212,10 @@ TEST_F(Painting, AJpegIsDecodedOnceAtItsFirstPaint) {
 
     EXPECT_EQ(image->Picture()->Width(), 640);
     EXPECT_EQ(image->Picture()->Height(), 430);
-    EXPECT_FALSE(map->Decoded()) << "decoded to tell its size";
-    EXPECT_EQ(TJPEGImage::DecodeCount(), before);
+    EXPECT_EQ(TJPEGImage::DecodeCount(), before) << "decoded to tell its size";
 
     const QImage first = PaintForm(*form, 300, 200);
-    EXPECT_TRUE(map->Decoded());
-    EXPECT_EQ(TJPEGImage::DecodeCount(), before + 1);
+    EXPECT_EQ(TJPEGImage::DecodeCount(), before + 1) << "not decoded at its first paint";
     EXPECT_EQ(first.pixel(150, 100), map->Image().At(150, 100)) << "the decoded picture is what is drawn";
 
     for (int i = 0; i < 3; ++i) EXPECT_EQ(PaintForm(*form, 300, 200), first);
@@ -274,6 +272,41 @@ TEST_F(Painting, ALabelTakesTheSizeOfItsCaption) {
     label->SetBounds(7, 9, 50, 20);
     label->SetCaption("A much longer caption than before");
     EXPECT_EQ(label->BoundsRect(), RectOf(7, 9, 50, 20)) << "without AutoSize the size stays";
+}
+
+// A child that takes its parent's font follows every change of it, also through a panel
+// that takes its own parent's font; a child with a font of its own keeps it.
+TEST_F(Painting, AParentsFontChangeReachesTheChildrenThatTakeIt) {
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(0, 60, 200, 100);
+    auto makeLabel = [&](TWinControl* parent, int top) {
+        auto* label = new TLabel(form.get());
+        label->SetParent(parent);
+        label->SetBounds(4, top, 0, 0);
+        label->SetCaption("PC1");
+        return label;
+    };
+    TLabel* onForm = makeLabel(form.get(), 4);
+    TLabel* inPanel = makeLabel(panel, 4);
+    TLabel* ownFont = makeLabel(form.get(), 30);
+    ownFont->SetFont(form->Font());
+    const TSize small = Backend::TextExtent(form->Font(), "PC1");
+    ASSERT_EQ(onForm->BoundsRect(), RectOf(4, 4, small.cx, small.cy));
+
+    TFont big = form->Font();
+    big.Height = -30;
+    form->SetFont(big);
+    const TSize large = Backend::TextExtent(big, "PC1");
+    ASSERT_GT(large.cy, small.cy);
+    EXPECT_EQ(onForm->BoundsRect(), RectOf(4, 4, large.cx, large.cy)) << "a label on the form";
+    EXPECT_EQ(inPanel->BoundsRect(), RectOf(4, 4, large.cx, large.cy)) << "a label in a panel on the form";
+    EXPECT_EQ(ownFont->BoundsRect(), RectOf(4, 30, small.cx, small.cy)) << "a label with a font of its own";
+
+    panel->SetParentFont(false);
+    form->SetFont(ownFont->Font());
+    EXPECT_EQ(onForm->BoundsRect(), RectOf(4, 4, small.cx, small.cy)) << "back to the smaller font";
+    EXPECT_EQ(inPanel->BoundsRect(), RectOf(4, 4, large.cx, large.cy)) << "the panel keeps the font it had";
 }
 
 // A label keeps its caption laid out between paints. Whatever changed since its last paint,

@@ -12,6 +12,17 @@
 
 namespace classroom_test {
 
+namespace {
+
+// Every test runs as the program does, with its identity handed to the toolkit first.
+class ProgramIdentitySet : public testing::Environment {
+public:
+    void SetUp() override { SetProgramIdentity(kClassroomMapIdentity); }
+};
+[[maybe_unused]] testing::Environment* const gIdentity = testing::AddGlobalTestEnvironment(new ProgramIdentitySet);
+
+}  // namespace
+
 // --- Icon files ----------------------------------------------------------------------------
 
 namespace {

@@ -67,7 +67,7 @@ std::vector<THeldMessage>* gHeldMessages = nullptr;
 void HoldStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         const std::string path = Backend::ExecutablePath();
-        const std::string program = path.empty() ? "classroom-map" : path.substr(path.rfind('/') + 1);
+        const std::string program = path.empty() ? ProgramIdentity().Name : path.substr(path.rfind('/') + 1);
         const std::string line = program + ": " + NoDisplayMessage(std::getenv) + "\n";
         [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
         std::_Exit(1);
@@ -110,9 +110,11 @@ namespace Backend {
 void Initialize(TCoreServices core) {
     gCore = std::move(core);
     if (gQtApp) return;
+    // Qt names the program's windows for the window system (their class) after its
+    // command line's first word: the program's name.
     static int argc = 1;
-    static char name[] = "classroom-map";
-    static char* argv[] = {name, nullptr};
+    static std::string name = ProgramIdentity().Name;
+    static char* argv[] = {name.data(), nullptr};
     PinFontFiles();
     std::vector<THeldMessage> held;
     gHeldMessages = &held;
@@ -125,7 +127,7 @@ void Initialize(TCoreServices core) {
     QApplication::setQuitOnLastWindowClosed(false);
     // Ties the window to its desktop entry: Wayland's app id, and the icon and name the
     // desktop shows for the running program.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.c_seed_b327376c.ClassroomMap"));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(ProgramIdentity().DesktopFileName));
     InstallAccessibility();
 }
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <vector>
 
-#include "Graphics.h"
+#include "Canvas.h"
 
 class TQtCanvas : public TCanvas {
 public:

@@ -3,7 +3,7 @@
 
 #include <QFont>
 
-#include "Graphics.h"
+#include "Font.h"
 
 // The program's two faces: the Chinese one, with every glyph of the captions, and the
 // Latin one, for the dialogs' Latin text.

@@ -1,12 +1,10 @@
-#include "Graphics.h"
+#include "Picture.h"
 
 #include "Backend.h"
-#include "BitmapReader.h"
 #include "DriveFiles.h"
 #include "Exceptions.h"
+#include "JPEGImage.h"
 #include "SysUtils.h"
-
-void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) { FImage = ReadBitmap(bytes.data(), bytes.size()); }
 
 namespace {
 
@@ -33,18 +31,6 @@ std::string DoubleName(const std::string& name) {
     return name.substr(0, stem) + "@2x" + name.substr(stem);
 }
 
-// Gives `graphic` the double-size drawing the program carries beside the picture `name`,
-// read when first asked for; a picture carried at one size only stays so.
-void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
-    graphic.SetDoubleSource([name]() -> std::unique_ptr<TGraphic> {
-        try {
-            return ReadGraphic(name, Backend::ReadResource(DoubleName(name)));
-        } catch (const EFOpenError&) {
-            return nullptr;
-        }
-    });
-}
-
 }  // namespace
 
 bool IsPictureFileName(const std::string& name) { return NewGraphicFor(name) != nullptr; }
@@ -56,46 +42,28 @@ std::unique_ptr<TGraphic> ReadGraphic(const std::string& name, std::vector<std::
     return graphic;
 }
 
+void AttachCarriedDouble(TGraphic& graphic, const std::string& name) {
+    graphic.SetDoubleSource([name]() -> std::unique_ptr<TGraphic> {
+        try {
+            return ReadGraphic(name, Backend::ReadResource(DoubleName(name)));
+        } catch (const EFOpenError&) {
+            return nullptr;
+        }
+    });
+}
+
 std::unique_ptr<TGraphic> ReadCarriedPicture(const std::string& name) {
     std::unique_ptr<TGraphic> graphic = ReadGraphic(name, Backend::ReadResource(name));
     AttachCarriedDouble(*graphic, name);
     return graphic;
 }
 
-TGraphic* TGraphic::Double() const {
-    if (FDoubleSource) {
-        // Asked for once: a source that fails leaves the picture at one size.
-        const auto source = std::move(FDoubleSource);
-        FDoubleSource = nullptr;
-        FDouble = source();
-    }
-    return FDouble.get();
-}
-
-void TGraphic::SetDouble(std::unique_ptr<TGraphic> graphic) {
-    FDoubleSource = nullptr;
-    FDouble = std::move(graphic);
-}
-
-void TGraphic::SetDoubleSource(std::function<std::unique_ptr<TGraphic>()> source) {
-    FDouble.reset();
-    FDoubleSource = std::move(source);
-}
-
-const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas) {
-    if (canvas.PixelRatio() < 2) return graphic.Image();
-    TGraphic* doubled = graphic.Double();
-    if (doubled && !doubled->Empty()) return doubled->Image();
-    return graphic.Image();
-}
-
 void TPicture::LoadFromFile(const std::string& FileName) {
     std::vector<std::uint8_t> bytes = ReadWholeFile(FileName);
     std::unique_ptr<TGraphic> graphic = ReadGraphic(FileName, bytes);
-    // The sample computer icon that users get is also carried in the program, with its
-    // double-size drawing. A file that is that very picture, byte for byte, is shown with
-    // the double too; any other file is shown as it is, since a double of ours would not
-    // be its picture.
+    // A file that is, byte for byte, a picture the program also carries (a sample it
+    // installs, say) is shown with the program's double-size drawing of it; any other file
+    // is shown as it is, since a double of ours would not be its picture.
     const auto slash = FileName.find_last_of("/\\");
     const std::string base = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
     try {
@@ -109,14 +77,4 @@ void TPicture::LoadFromFile(const std::string& FileName) {
 void TPicture::Assign(std::unique_ptr<TGraphic> graphic) {
     FGraphic = std::move(graphic);
     if (OnChange) OnChange();
-}
-
-Pixels WithTransparentKey(const Pixels& image) {
-    Pixels out = image;
-    if (out.Empty()) return out;
-    const std::uint32_t key = out.At(0, out.Height - 1);
-    out.HasAlpha = true;
-    for (auto& px : out.Argb)
-        if (px == key) px = 0;
-    return out;
 }

@@ -1,0 +1,59 @@
+// A picture of any kind (TGraphic), the bitmap kind, and how a picture is shown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Forward.h"
+#include "Object.h"
+#include "Pixels.h"
+
+// A picture kind. Decoding may be deferred until the first time it is drawn.
+class TGraphic : public TObject {
+public:
+    // Takes the whole file's bytes; an empty file gives an empty picture.
+    virtual void LoadFromBytes(std::vector<std::uint8_t> bytes) = 0;
+    virtual bool Empty() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual const Pixels& Image() = 0;
+
+    // The same picture drawn at twice the size, or nullptr when there is none. The double
+    // is read from its source the first time it is asked for: on a screen at 100 % it
+    // never is, and the window opens without reading and decoding pictures it never shows.
+    TGraphic* Double() const;
+    void SetDoubleSource(std::function<std::unique_ptr<TGraphic>()> source);
+
+private:
+    mutable std::unique_ptr<TGraphic> FDouble;
+    mutable std::function<std::unique_ptr<TGraphic>()> FDoubleSource;
+};
+
+// A bitmap, read by the toolkit's own bitmap file reader.
+class TBitmap : public TGraphic {
+public:
+    TBitmap() = default;
+    explicit TBitmap(Pixels image) : FImage(std::move(image)) {}
+
+    // Decodes a whole .bmp file.
+    void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
+
+    bool Empty() const override { return FImage.Empty(); }
+    int Width() const override { return FImage.Width; }
+    int Height() const override { return FImage.Height; }
+    const Pixels& Image() override { return FImage; }
+
+private:
+    Pixels FImage;
+};
+
+// The pixels to show `graphic` with on `canvas`: its double-size drawing where the canvas
+// has two or more device pixels to a pixel and there is one, else its own.
+const Pixels& ImageFor(TGraphic& graphic, const TCanvas& canvas);
+
+// Makes every pixel of the bottom-left pixel's colour transparent: how button glyphs
+// and icons mark what is not part of their picture.
+Pixels WithTransparentKey(const Pixels& image);
