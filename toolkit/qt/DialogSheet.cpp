@@ -12,6 +12,7 @@ namespace {
 // enough to show what it waits over.
 constexpr int kVeilAlpha = 96;
 
+// The dialog's first control, in the order Tab goes, that takes the keyboard.
 QWidget* FirstToTakeKeyboard(QWidget& dialog) {
     for (QWidget* w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain())
         if (dialog.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&dialog) && w->isEnabled())

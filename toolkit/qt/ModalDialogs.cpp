@@ -20,12 +20,6 @@ TDialogPlace DialogPlaceFor(const QString& platform) {
     return platform.startsWith(QLatin1String("wayland")) ? TDialogPlace::InsideOwner : TDialogPlace::OwnWindow;
 }
 
-namespace {
-std::optional<TDialogPlace> gPlaceOverride;
-}
-
-void OverrideDialogPlace(std::optional<TDialogPlace> place) { gPlaceOverride = place; }
-
 QWidget* DialogOwner() {
     if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
     THostWindow* main = Core().MainWindow ? Core().MainWindow() : nullptr;
@@ -34,6 +28,8 @@ QWidget* DialogOwner() {
 }
 
 namespace {
+
+std::optional<TDialogPlace> gPlaceOverride;
 
 // Keeps a dialog shown as a window of its own where it belongs while it is open.
 class TOwnWindowKeeper : public QObject {
@@ -109,6 +105,8 @@ int RunInOwnWindow(QDialog& dialog, QWidget* owner, TDialogPosition position) {
 }
 
 }  // namespace
+
+void OverrideDialogPlace(std::optional<TDialogPlace> place) { gPlaceOverride = place; }
 
 int RunDialog(QDialog& dialog, TDialogPosition position) {
     const TDialogPlace place = gPlaceOverride.value_or(DialogPlaceFor(QGuiApplication::platformName()));
