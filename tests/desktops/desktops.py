@@ -262,6 +262,7 @@ class XServer(Desktop):
 class XWithManager(XServer):
     """Xvfb with a real window manager."""
     window_manager = True
+    compositing = False
     command = []
 
     def start_server(self):
@@ -275,7 +276,11 @@ class XWithManager(XServer):
             if self.wm.poll() is not None:
                 raise RuntimeError(f"{self.command[0]} ended: see {self.work}/wm.log")
             check = self.property(self.root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW)
-            return check is not None and len(check) > 0
+            if check is None or len(check) == 0:
+                return False
+            # A compositing manager draws the windows itself once it owns the screen's
+            # compositing selection; a window mapped before that can stay undrawn.
+            return not self.compositing or self.d.get_selection_owner(self.atom("_NET_WM_CM_S0")) != X.NONE
         wait_for(managing, f"{self.command[0]} took the screen")
         # An unmapped window of ours, whose frame extents the manager is asked for as a barrier.
         self.probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask)
@@ -316,6 +321,7 @@ class Openbox(XWithManager):
 
 class MutterX11(XWithManager):
     name = "mutter-x11"
+    compositing = True
     command = ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"]
 
 
