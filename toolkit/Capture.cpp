@@ -52,6 +52,7 @@ void ReleaseCapture() {
 }
 
 TWinControl* GetCapture() { return gWindow; }
+TWinControl* PointerGrabber() { return gGrabbing; }
 TControl* GetCaptureControl() { return gHeld; }
 
 void CancelMode() {

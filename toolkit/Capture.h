@@ -17,6 +17,8 @@ TWinControl* GetCapture();
 // The drawn control that holds the mouse: given it by a left press, it keeps it until the
 // left release (see RouteMouse).
 TControl* GetCaptureControl();
+// The top level whose host window grabs the pointer for the capture now; nullptr when none.
+TWinControl* PointerGrabber();
 // Ends any capture, as the error boundary does before it shows an error: a drawn control
 // that holds the mouse is first sent a left-button release at (-1, -1), outside itself,
 // so that the cancelled press is no click. The capture has ended even when that release

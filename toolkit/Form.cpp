@@ -45,6 +45,8 @@ void TForm::SetVisible(bool v) {
     FVisible = v;
     if (v) UpdateScrollBars();
     FHost->SetVisible(v);
+    // A grab asked for while the window was hidden did nothing: it is asked for again.
+    if (v && PointerGrabber() == this) FHost->GrabMouse(true);
 }
 
 void TForm::CaptionChanged() { FHost->SetCaption(FCaption); }

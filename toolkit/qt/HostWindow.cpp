@@ -91,7 +91,6 @@ void ClearNativeTitle(QWidget& window) {
 void THostWidget::SetVisible(bool visible) {
     setVisible(visible);
     if (visible) ClearNativeTitle();
-    if (visible && FWantGrab && !FGrabbed) GrabMouse(true);
 }
 
 void THostWidget::showEvent(QShowEvent* event) {
@@ -165,19 +164,15 @@ bool THostWidget::MovePixels(const TRect& fromRect, const TRect& toRect) {
 bool AsksForPointerGrab(const QString& platform) { return !platform.startsWith(QLatin1String("wayland")); }
 
 void THostWidget::GrabMouse(bool grab) {
-    FWantGrab = grab;
     // On Wayland the compositor keeps the pointer with the window while a button is held,
     // and the plugin refuses (with a warning) a grab for anything but a popup.
     if (!AsksForPointerGrab(QGuiApplication::platformName())) return;
-    // A grab asked for before the window is on the screen does nothing; it is taken
-    // again once the window shows.
-    if (grab && isVisible()) {
+    // A grab asked for before the window is on the screen does nothing; the form asks
+    // again once the window shows. Whether it holds one is Qt's to say.
+    if (grab && isVisible())
         grabMouse();
-        FGrabbed = true;
-    } else if (!grab && FGrabbed) {
+    else if (!grab && QWidget::mouseGrabber() == this)
         releaseMouse();
-        FGrabbed = false;
-    }
 }
 
 void THostWidget::SetCursorShape(TCursor cursor) {

@@ -62,8 +62,6 @@ private:
     THostEvents& FEvents;
     QScrollBar FHorz{Qt::Horizontal, this};
     QScrollBar FVert{Qt::Vertical, this};
-    bool FWantGrab = false;
-    bool FGrabbed = false;
     QRect FCorner;  // where the corner was last placed (empty when one bar is hidden)
     // What is waiting to be painted: its pixels are not yet what they should be, so they
     // must not be moved.
