@@ -6,6 +6,7 @@
 #include <map>
 
 #include "QtConversions.h"
+#include "SysUtils.h"
 
 QFont ToQFont(const TFont& font) {
     static std::map<std::pair<int, bool>, QFont> cache;
@@ -35,8 +36,7 @@ std::string LowerCase(const std::string& text) {
     const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     if (!decoder.hasError()) return FromQString(decoded.toLower());
     std::string lowered = text;
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : lowered) c = AsciiLower(c);
     return lowered;
 }
 
