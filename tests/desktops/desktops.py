@@ -324,6 +324,45 @@ class MutterX11(XWithManager):
     compositing = True
     command = ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"]
 
+    def screenshot(self):
+        # On a busy machine mutter's compositor (here on Xvfb's software GL) can miss the
+        # damage of a window and go on showing an older picture of it, though X holds the
+        # window's new picture: a window another client maps, or draws on, brings the
+        # picture up to date at once. So each framed window is read from what X holds for
+        # it, at its place, from the bottom of the stack up; the rest of the screen is
+        # read as the compositor shows it.
+        shot = super().screenshot()
+        for listed in self.property(self.root, "_NET_CLIENT_LIST_STACKING") or []:
+            client = self.d.create_resource_object("window", listed)
+            frame = self.top_level(client)
+            try:
+                if frame is None or not self.viewable(frame):
+                    continue
+                # The frame as it is drawn: the inside and the frame's extents around it,
+                # without the invisible borders and shadows mutter's frame window also holds.
+                extents = self.frame_extents(client) or (0, 0, 0, 0)
+                left, top, right, bottom = self.bounds(client)
+                left, top = max(left - extents[0], 0), max(top - extents[2], 0)
+                right, bottom = min(right + extents[1], SCREEN[0]), min(bottom + extents[3], SCREEN[1])
+                origin = self.root.translate_coords(frame, 0, 0)
+                held = frame.get_image(left - origin.x, top - origin.y, right - left, bottom - top, X.ZPixmap,
+                                       0xFFFFFFFF)
+            except XError:
+                continue    # gone or changed since it was listed: the compositor's picture stays
+            shot.paste(Image.frombytes("RGB", (right - left, bottom - top), held.data, "raw", "BGRX"), (left, top))
+        return shot
+
+    def top_level(self, window):
+        """The child of the root that holds the window: its frame."""
+        try:
+            while True:
+                parent = window.query_tree().parent
+                if parent.id == self.root.id:
+                    return window
+                window = parent
+        except XError:
+            return None
+
 
 class NestedCompositor(XServer):
     """A Wayland compositor in a window of our Xvfb, driven through it with XTest; the program
