@@ -10,10 +10,13 @@
 #
 #   bash bench/profile_first_frame.sh            (after bench/run.sh has built build-bench/)
 #
-# Needs valgrind, perf and Xvfb. The profiles stay in the folder printed at the end
-# (callgrind_annotate --inclusive=yes FILE and perf report -i FILE show all that is in them).
+# Needs valgrind, perf and Xvfb, which it installs if they are missing (nothing else uses the
+# two profilers, so the build's and the tests' packages leave them out). The profiles stay
+# in the folder printed at the end (callgrind_annotate --inclusive=yes FILE and
+# perf report -i FILE show all that is in them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh valgrind linux-perf
 out=$(mktemp -d /tmp/classroom-profile-XXXXXX)
 
 . bench/xvfb.sh

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer,
-# LeakSanitizer on) in build-fuzz/ and runs each one, in turn, for a bounded time, starting
-# from the seed corpus the build writes. Any crash, sanitizer report, leak, input slower than
+# LeakSanitizer on) in build-fuzz/ and runs each one for a bounded time, starting from the
+# seed corpus the build writes; as many run at once as the machine has cores (each target is
+# one process on one core, so each gets as many executions as it would alone). Any crash, sanitizer report, leak, input slower than
 # the timeout or memory blow-up fails the run; the input that caused it is kept in
 # build-fuzz/fuzz/artifacts/<target>/ for reproducing (run the target with that file).
 #
@@ -48,21 +49,39 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
   -DCLASSROOM_FUZZ=ON -DCLASSROOM_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target fuzz-all
 
+run_target() {  # target: runs it, and leaves its exit status beside its log
+  local corpus=$build/fuzz/corpus/$1 artifacts=$build/fuzz/artifacts/$1 log=$build/fuzz/logs/$1.log
+  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
+  rm -f "$log.status"
+  local status=0
+  "$build/fuzz/$1" -max_total_time="$seconds" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$corpus" "$build/fuzz/seeds/${seeds[$1]}" >"$log" 2>&1 || status=$?
+  echo "$status" >"$log.status"
+}
+
+cores=$(nproc)
+running=0
+for target in "${targets[@]}"; do
+  if ((running == cores)); then
+    wait -n
+    running=$((running - 1))
+  fi
+  echo "== $target for ${seconds} s"
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait
+
 failed=()
 for target in "${targets[@]}"; do
-  corpus=$build/fuzz/corpus/$target
-  artifacts=$build/fuzz/artifacts/$target
   log=$build/fuzz/logs/$target.log
-  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-  echo "== $target for ${seconds} s"
-  status=0
-  "$build/fuzz/$target" -max_total_time="$seconds" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$corpus" "$build/fuzz/seeds/${seeds[$target]}" >"$log" 2>&1 || status=$?
+  status=$(cat "$log.status")
   if ((status != 0)); then
     echo "!! $target failed (exit status $status); the end of $log:"
     tail -n 60 "$log"
     failed+=("$target")
   else
+    echo "== $target:"
     grep -E '^(Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || tail -n 5 "$log"
   fi
 done

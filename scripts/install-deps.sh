@@ -4,6 +4,8 @@
 # runtime comes through the release's default clang (libclang-rt-dev, not a numbered one), and
 # only development packages of libraries are named, whose names Debian 13's 64-bit time
 # transition left as they were. mmdebstrap makes the Debian 13 system the package is tried in.
+# Names given as arguments are installed too, if missing: the tools of a script that only
+# some developers run (bench/profile_first_frame.sh's profilers).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-dev
@@ -11,11 +13,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils libx11-dev libxtst-dev libxdamage-dev
   fonts-wqy-microhei fonts-dejavu-core
-  zlib1g-dev desktop-file-utils qt6-wayland weston python3 valgrind linux-perf
+  zlib1g-dev desktop-file-utils qt6-wayland weston python3
   dbus dbus-bin at-spi2-core python3-pyatspi xdotool
   openbox xfwm4 mutter sway wtype grim libwayland-dev python3-pil python3-xlib
   debhelper lintian appstream man-db
   mmdebstrap
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,10 +9,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
+# The two Debian 13 systems are made from Debian's mirror while this machine compiles:
+# fetching and unpacking wait on the network and the disk, hardly on the processor. The
+# Debian 13 stage at the end starts from them.
+mkdir -p build
+bash tests/trixie-check.sh --systems build >build/trixie-systems.log 2>&1 &
+trixie_systems=$!
+
+# The tests run two at a time, as they are proven to pass under load (tests/soak.sh).
 echo "== Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_TESTS=ON >/dev/null
 cmake --build build -j2
-ctest --test-dir build --output-on-failure
+ctest --test-dir build -j2 --output-on-failure
 
 echo "== Sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCLASSROOM_SANITIZE=ON -DCLASSROOM_TESTS=ON >/dev/null
@@ -24,7 +32,7 @@ cmake --build build-asan -j2
 SCALE_COMPUTERS=1000 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  ctest --test-dir build-asan --output-on-failure -E 'accessibility-e2e|desktop-'
+  ctest --test-dir build-asan -j2 --output-on-failure -E 'accessibility-e2e|desktop-'
 
 echo "== Fuzz targets, 30 s each"
 bash fuzz/run.sh 30
@@ -33,4 +41,8 @@ echo "== The Debian package: two builds, lintian, install, the installed program
 bash tests/package-check.sh build/tests/e2e/e2e-tests
 
 echo "== Debian 13 (trixie): the package built with its tests, checked, installed and used there"
+made=0
+wait "$trixie_systems" || made=$?
+cat build/trixie-systems.log
+[ "$made" -eq 0 ] || { echo "the Debian 13 systems could not be made"; exit 1; }
 bash tests/trixie-check.sh build build/tests/e2e/e2e-tests

@@ -13,14 +13,28 @@
 # an X server outside the root, whose socket is shown inside); then it is purged, leaving
 # nothing behind. Needs root (mmdebstrap, chroot, mount).
 # Usage: trixie-check.sh BUILD_FOLDER E2E_TESTS
+#        trixie-check.sh --systems BUILD_FOLDER
 #   BUILD_FOLDER  a build folder; the two systems and the logs go in its trixie/ folder
 #   E2E_TESTS     the build's end-to-end test program (runs here, drives the program inside)
+#   --systems     only makes the two systems (the build dependencies installed in the first)
+#                 and stops; the next check in that folder starts from them, once. Making
+#                 them waits on the mirror and the disk far more than on the processor, so it
+#                 can run beside a build.
 # DEBIAN_MIRROR names another Debian mirror (default: deb.debian.org).
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
+only_systems=false
+if [ "${1:-}" = "--systems" ]; then
+  only_systems=true
+  shift
+fi
+if { $only_systems && [ $# -ne 1 ]; } || { ! $only_systems && [ $# -ne 2 ]; }; then
+  echo "usage: trixie-check.sh BUILD_FOLDER E2E_TESTS | trixie-check.sh --systems BUILD_FOLDER" >&2
+  exit 2
+fi
 mkdir -p "$1"
 work=$(realpath "$1")/trixie
-e2e=$(realpath "$2")
+$only_systems || e2e=$(realpath "$2")
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 package=classroom-map
 build_root=$work/build-root
@@ -52,37 +66,60 @@ inside() {  # root, command
     DEBIAN_FRONTEND=noninteractive bash -c "$2"
 }
 
-# A run starts from nothing (only a previous run's folder, none of it mounted any more).
-unmount_all
-[ -z "$(mounts_below)" ] || fail "something is still mounted below $work"
-rm -rf "$work"
-mkdir -p "$work"
+make_systems() {
+  # A run starts from nothing (only a previous run's folder, none of it mounted any more).
+  unmount_all
+  [ -z "$(mounts_below)" ] || fail "something is still mounted below $work"
+  rm -rf "$work"
+  mkdir -p "$work"
 
-step "making a minimal Debian 13 system from $mirror"
-# mmdebstrap makes the same minimal system as `debootstrap --variant=minbase`, but fetches
-# with apt, many packages at a time, where debootstrap fetches one after another; that and
-# dpkg not waiting for each file to reach the disk (the systems are thrown away after the
-# run) make it several times faster. The system gets the release, its updates and its
-# security updates, as a school's has them; what packages only recommend is never
-# installed, so that the install must work with what the package depends on. The package
-# lists stay, for the two installs that follow.
-mmdebstrap --variant=minbase --dpkgopt=force-unsafe-io --aptopt='APT::Install-Recommends "false"' \
-  --skip=cleanup/apt/lists trixie "$build_root" "deb $mirror trixie main" "deb $mirror trixie-updates main" \
-  "deb ${mirror%/debian}/debian-security trixie-security main" >"$work/mmdebstrap.log" 2>&1 ||
-  { tail -20 "$work/mmdebstrap.log"; fail "the Debian 13 system could not be made"; }
-# The untouched copy, for the install.
-cp -a "$build_root" "$clean_root"
-mount_system "$build_root"
-mount_system "$clean_root"
+  step "making a minimal Debian 13 system from $mirror"
+  # mmdebstrap makes the same minimal system as `debootstrap --variant=minbase`, but fetches
+  # with apt, many packages at a time, where debootstrap fetches one after another; that and
+  # dpkg not waiting for each file to reach the disk (the systems are thrown away after the
+  # run) make it several times faster. The system gets the release, its updates and its
+  # security updates, as a school's has them; what packages only recommend is never
+  # installed, so that the install must work with what the package depends on. The package
+  # lists stay, for the two installs that follow.
+  mmdebstrap --variant=minbase --dpkgopt=force-unsafe-io --aptopt='APT::Install-Recommends "false"' \
+    --skip=cleanup/apt/lists trixie "$build_root" "deb $mirror trixie main" "deb $mirror trixie-updates main" \
+    "deb ${mirror%/debian}/debian-security trixie-security main" >"$work/mmdebstrap.log" 2>&1 ||
+    { tail -20 "$work/mmdebstrap.log"; fail "the Debian 13 system could not be made"; }
+  # The untouched copy, for the install.
+  cp -a "$build_root" "$clean_root"
+  mount_system "$build_root"
+  mount_system "$clean_root"
 
-step "installing the build dependencies the package declares"
+  step "installing the build dependencies the package declares"
+  bash "$source/tests/copy-sources.sh" "$source" "$build_root/build/control/$package"
+  inside "$build_root" "cd /build/control/$package && apt-get build-dep -y -qq ./ &&
+    apt-get install -y -qq lintian xvfb x11-xserver-utils dbus dbus-bin at-spi2-core python3-pyatspi xdotool" \
+    >"$work/build-dep.log" 2>&1 ||
+    { tail -40 "$work/build-dep.log"; fail "the build dependencies did not install on trixie"; }
+  rm -rf "$build_root/build"
+  inside "$build_root" 'gcc --version | head -1; dpkg-query -W qt6-base-dev lintian debhelper cmake'
+}
+
+# The two systems, from a --systems run before this one (used once) or made now.
+made=$work/systems-made
+if $only_systems; then
+  make_systems
+  unmount_all
+  touch "$made"
+  step "the two systems are made; the check will start from them"
+  exit 0
+elif [ -f "$made" ]; then
+  rm "$made"
+  step "starting from the two systems made ahead"
+  mount_system "$build_root"
+  mount_system "$clean_root"
+else
+  make_systems
+fi
+
+# The sources as they are now, in two folders of different names.
 bash "$source/tests/copy-sources.sh" "$source" "$build_root/build/first/$package"
 bash "$source/tests/copy-sources.sh" "$source" "$build_root/build/second/place/$package-again"
-inside "$build_root" "cd /build/first/$package && apt-get build-dep -y -qq ./ &&
-  apt-get install -y -qq lintian xvfb x11-xserver-utils dbus dbus-bin at-spi2-core python3-pyatspi xdotool" \
-  >"$work/build-dep.log" 2>&1 ||
-  { tail -40 "$work/build-dep.log"; fail "the build dependencies did not install on trixie"; }
-inside "$build_root" 'gcc --version | head -1; dpkg-query -W qt6-base-dev lintian debhelper cmake'
 
 build() {  # folder inside, extra DEB_BUILD_OPTIONS
   inside "$build_root" "cd $1 && DEB_BUILD_OPTIONS='parallel=$(nproc) $2' dpkg-buildpackage -us -uc -b" \
