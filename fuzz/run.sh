@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer,
 # LeakSanitizer on) in build-fuzz/ and runs each one for a bounded time, starting from the
-# seed corpus the build writes; as many run at once as the machine has cores (each target is
-# one process on one core, so each gets as many executions as it would alone). Any crash, sanitizer report, leak, input slower than
-# the timeout or memory blow-up fails the run; the input that caused it is kept in
-# build-fuzz/fuzz/artifacts/<target>/ for reproducing (run the target with that file).
+# seed corpus the build writes; as many run at once as the machine has cores (a target is one
+# process, so each gets a core, as it would alone). Any crash, sanitizer report, leak, input
+# slower than the timeout or memory blow-up fails the run; the input that caused it is kept
+# in build-fuzz/fuzz/artifacts/<target>/ for reproducing (run the target with that file).
 #
 #   bash fuzz/run.sh [seconds per target (default 60)] [target ...]
 #
