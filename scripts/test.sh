@@ -10,10 +10,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 # The two Debian 13 systems are made from Debian's mirror while this machine compiles:
-# fetching and unpacking wait on the network and the disk, hardly on the processor. The
-# Debian 13 stage at the end starts from them.
+# fetching and unpacking wait on the network and the disk more than on the processor, and at
+# the lowest priority they take only what the compiler leaves. The Debian 13 stage at the
+# end starts from them.
 mkdir -p build
-bash tests/trixie-check.sh --systems build >build/trixie-systems.log 2>&1 &
+nice -n 19 bash tests/trixie-check.sh --systems build >build/trixie-systems.log 2>&1 &
 trixie_systems=$!
 
 # The tests run two at a time, as they are proven to pass under load (tests/soak.sh).
