@@ -42,13 +42,7 @@ deb=$(ls "$work/first/${package}_"*_amd64.deb)
 again=$(ls "$work/second/place/${package}_"*_amd64.deb)
 echo "built $(basename "$deb")"
 step "comparing the two builds"
-if ! cmp "$deb" "$again"; then
-  if command -v diffoscope >/dev/null; then diffoscope "$deb" "$again" || true; else
-    diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$again") || true
-    echo "(install diffoscope to see every difference)"
-  fi
-  fail "two builds of the same sources differ"
-fi
+bash "$source/tests/same-builds.sh" "$deb" "$again" || fail "two builds of the same sources differ"
 
 step "lintian"
 changes=$(ls "$work/first/${package}_"*_amd64.changes)

@@ -138,7 +138,7 @@ deb=$(ls "$build_root/build/first/${package}_"*_amd64.deb)
 again=$(ls "$build_root/build/second/place/${package}_"*_amd64.deb)
 echo "built $(basename "$deb")"
 step "comparing the two builds"
-cmp "$deb" "$again" || { diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$again") || true; fail "two trixie builds differ"; }
+bash "$source/tests/same-builds.sh" "$deb" "$again" || fail "two trixie builds differ"
 
 step "trixie's lintian"
 inside "$build_root" "lintian --version; cd /build/first && lintian --fail-on error,warning --display-info \
