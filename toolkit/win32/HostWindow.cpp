@@ -10,7 +10,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"ClassroomMapForm";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+constexpr DWORD kExStyle = 0;
 // A wheel notch moves three lines of 16 pixels, as on the other desktops.
 constexpr int kLine = 16;
 
@@ -62,8 +62,7 @@ HWND HostHandleOf(THostWindow* host) {
 
 TWin32HostWindow::TWin32HostWindow(TAccessibleView& top, THostEvents& events) : FTop(top), FEvents(events) {
     FCursor = LoadCursorW(nullptr, IDC_ARROW);
-    // Owned by the application window, which carries the program's title; its own taskbar
-    // entry shows the icon.
+    // Owned by the application window, whose taskbar entry carries the program's title.
     HWND window = CreateWindowExW(kExStyle, kClassName, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, ApplicationWindow(), nullptr, GetModuleHandleW(nullptr), this);
     FWindow = window;
@@ -99,9 +98,17 @@ void TWin32HostWindow::SetVisible(bool visible) {
         ShowWindow(FWindow, SW_HIDE);
         return;
     }
-    // The first showing follows the command the program was started with.
-    const int command = FShownOnce ? SW_SHOW : StartShowCommand();
+    if (FShownOnce) {
+        ShowWindow(FWindow, SW_SHOW);
+        return;
+    }
+    // The first showing follows the command the program was started with; minimised, the
+    // window waits for its taskbar entry to be restored.
     FShownOnce = true;
+    const bool main = Core().MainWindow && Core().MainWindow() == this;
+    const int command = main ? StartShowCommand() : SW_SHOWNORMAL;
+    if (main) ShowApplication(command);
+    if (command == SW_SHOWMINNOACTIVE) return;
     ShowWindow(FWindow, command);
     UpdateWindow(FWindow);
 }
@@ -292,6 +299,12 @@ LRESULT TWin32HostWindow::WindowMessage(UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_CLOSE: Core().Protect([&] { FEvents.HostClose(); }); return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && GetWindow(FWindow, GW_OWNER) == ApplicationWindow()) {
+            MinimizeApplication();
+            return 0;
+        }
+        break;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
         if (wParam) Core().Protect(Core().EndRequested);

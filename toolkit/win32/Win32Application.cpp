@@ -16,8 +16,29 @@ HWND gApplicationWindow = nullptr;
 std::deque<std::function<void()>> gTasks;
 constexpr UINT kRunTask = WM_APP + 1;
 
+HWND MainHandle() { return gCore.MainWindow ? HostHandleOf(gCore.MainWindow()) : nullptr; }
+
 LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_SYSCOMMAND:
+        // The taskbar entry is this window's: restoring it shows the main window again at
+        // its place and gives it the keyboard.
+        if ((wParam & 0xFFF0) == SC_RESTORE) {
+            DefWindowProcW(window, message, wParam, lParam);
+            if (HWND main = MainHandle()) {
+                ShowWindow(main, IsZoomed(main) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+                SetActiveWindow(main);
+            }
+            return 0;
+        }
+        break;
+    case WM_ACTIVATE:
+        // Activated from the taskbar or the window list: the main window takes it.
+        if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
+            HWND main = MainHandle();
+            if (main && IsWindowVisible(main) && IsWindowEnabled(main)) SetActiveWindow(main);
+        }
+        return 0;
     case kRunTask: {
         if (gTasks.empty()) return 0;
         std::function<void()> task = std::move(gTasks.front());
@@ -33,8 +54,9 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE:
         gCore.Protect(gCore.EndRequested);
         return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default: break;
     }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -53,6 +75,15 @@ HWND ActiveWindowOfProgram() {
     return active ? active : (Core().MainWindow ? HostHandleOf(Core().MainWindow()) : nullptr);
 }
 
+void MinimizeApplication() {
+    if (HWND main = MainHandle()) ShowWindow(main, SW_HIDE);
+    ShowWindow(gApplicationWindow, SW_MINIMIZE);
+}
+
+void ShowApplication(int command) {
+    ShowWindow(gApplicationWindow, command == SW_SHOWMINNOACTIVE ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
+}
+
 namespace Backend {
 
 void Initialize(TCoreServices core) {
@@ -67,8 +98,12 @@ void Initialize(TCoreServices core) {
     type.hIconSm = ApplicationIcon(SM_CXSMICON);
     type.lpszClassName = L"ClassroomMapApplication";
     RegisterClassExW(&type);
-    gApplicationWindow = CreateWindowExW(0, type.lpszClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
-                                         0, nullptr, nullptr, instance, nullptr);
+    // Shown, but of no size: what the user sees of it is its taskbar entry and its place in
+    // the window lists, with the program's title and icon.
+    gApplicationWindow = CreateWindowExW(0, type.lpszClassName, L"",
+                                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
+                                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                                         nullptr, nullptr, instance, nullptr);
     RegisterHostWindowClass();
 }
 

@@ -14,3 +14,8 @@ HWND ApplicationWindow();
 HICON ApplicationIcon(int metric);
 // The window that has the keyboard focus while a modal box shows: where it goes back to.
 HWND ActiveWindowOfProgram();
+// The main window is minimised: it goes, and the program stays as its taskbar entry.
+void MinimizeApplication();
+// The main window shows for the first time, as `command` says (SW_SHOWNORMAL,
+// SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE): so does the taskbar entry.
+void ShowApplication(int command);
