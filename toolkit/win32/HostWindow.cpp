@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "Win32Application.h"
 #include "Win32Canvas.h"
 #include "Win32Text.h"
@@ -74,6 +75,7 @@ TWin32HostWindow::TWin32HostWindow(TAccessibleView& top, THostEvents& events) : 
 TWin32HostWindow::~TWin32HostWindow() {
     HWND window = FWindow;
     FWindow = nullptr;  // no message reaches the form from here on
+    ForgetHostWindow(FTop);
     if (window) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
@@ -309,6 +311,9 @@ LRESULT TWin32HostWindow::WindowMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_ENDSESSION:
         if (wParam) Core().Protect(Core().EndRequested);
         return 0;
+    case WM_GETOBJECT:
+        if (const LRESULT answer = AnswerGetObject(FWindow, FTop, wParam, lParam)) return answer;
+        break;
     case WM_DPICHANGED: {
         // Moved to a monitor of another density: the system's suggested place, everything
         // painted again at the new density.
