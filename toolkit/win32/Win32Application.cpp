@@ -18,7 +18,7 @@ constexpr UINT kRunTask = WM_APP + 1;
 
 HWND MainHandle() { return gCore.MainWindow ? HostHandleOf(gCore.MainWindow()) : nullptr; }
 
-LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SYSCOMMAND:
         // The taskbar entry is this window's: restoring it shows the main window again at
@@ -57,6 +57,15 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
     default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Tasks run inside the error boundary; nothing else thrown may cross into Windows.
+    try {
+        return ApplicationMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 }  // namespace
