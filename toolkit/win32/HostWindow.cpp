@@ -121,10 +121,8 @@ void TWin32HostWindow::SetVisible(bool visible) {
     UpdateWindow(FWindow);
 }
 
-void TWin32HostWindow::SetBackground(TColor color) {
-    FBackground = color;
-    InvalidateRect(FWindow, nullptr, FALSE);
-}
+// The form paints the whole client area, and the system the corner between its scroll bars.
+void TWin32HostWindow::SetBackground(TColor) {}
 
 TSize TWin32HostWindow::ViewportSize() const {
     RECT client{};
