@@ -313,10 +313,6 @@ LRESULT TWin32HostWindow::WindowMessage(UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         }
         break;
-    case WM_QUERYENDSESSION: return TRUE;
-    case WM_ENDSESSION:
-        if (wParam) Core().Protect(Core().EndRequested);
-        return 0;
     case WM_GETOBJECT:
         if (const LRESULT answer = AnswerGetObject(FWindow, FTop, wParam, lParam)) return answer;
         break;

@@ -2,6 +2,7 @@
 // the tasks run after the current event.
 #include "Win32Application.h"
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 
@@ -15,6 +16,8 @@ HWND gApplicationWindow = nullptr;
 // Tasks waiting for the loop: one posted message each, run in the order they came.
 std::deque<std::function<void()>> gTasks;
 constexpr UINT kRunTask = WM_APP + 1;
+// Set once the program has asked its loop to end.
+bool gQuitting = false;
 
 HWND MainHandle() { return gCore.MainWindow ? HostHandleOf(gCore.MainWindow()) : nullptr; }
 
@@ -48,8 +51,13 @@ LRESULT ApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
-        // The session ends: the program ends as closing its main window ends it.
-        if (wParam) gCore.Protect(gCore.EndRequested);
+        // The session ends: the program ends as closing its main window ends it. Windows
+        // ends the process once this message is answered, so the program does not wait for
+        // its loop to come round: having closed, it exits here, with the status its end gives.
+        if (wParam) {
+            gCore.Protect(gCore.EndRequested);
+            if (gQuitting) std::exit(0);
+        }
         return 0;
     case WM_CLOSE:
         gCore.Protect(gCore.EndRequested);
@@ -124,7 +132,10 @@ void RunLoop() {
     }
 }
 
-void QuitLoop() { PostQuitMessage(0); }
+void QuitLoop() {
+    gQuitting = true;
+    PostQuitMessage(0);
+}
 
 void ProcessEvents() {
     MSG message;
