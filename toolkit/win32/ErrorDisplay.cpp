@@ -30,6 +30,7 @@ void ShowErrorBox(const std::string&, const std::string& text) {
         reinterpret_cast<LPARAM>(&disabled));
     for (HWND window : disabled) EnableWindow(window, FALSE);
     MessageBoxW(owner, Widen(text).c_str(), caption, MB_OK | MB_ICONERROR);
+    DropPendingInput();
     for (HWND window : disabled)
         if (IsWindow(window)) EnableWindow(window, TRUE);
     if (active && IsWindow(active)) SetActiveWindow(active);

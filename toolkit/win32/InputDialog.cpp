@@ -169,6 +169,7 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    DropPendingInput();
     // The owner first, so that Windows gives it the activation back as the dialog goes.
     EnableWindow(owner, TRUE);
     DestroyWindow(dialog);

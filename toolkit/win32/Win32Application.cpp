@@ -92,6 +92,14 @@ HWND ActiveWindowOfProgram() {
     return active ? active : (Core().MainWindow ? HostHandleOf(Core().MainWindow()) : nullptr);
 }
 
+void DropPendingInput() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+}
+
 void MinimizeApplication() {
     if (HWND main = MainHandle()) ShowWindow(main, SW_HIDE);
     ShowWindow(gApplicationWindow, SW_MINIMIZE);
