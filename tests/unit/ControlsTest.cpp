@@ -24,6 +24,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::MouseLog;
 using toolkit_test::MouseRecord;
 using toolkit_test::RowName;
