@@ -1,4 +1,4 @@
-// The index of drawn children and the scroll range kept as children change, held against
+// The grid of drawn children (TControlGrid) and the scroll range kept as children change, held against
 // the plain walks over every child that they replace: after any mix of the changes a
 // program makes (moves, resizes, hiding, disabling, reparenting, aligning, destroying,
 // scrolling), the same control takes the mouse at every point, the same controls are
