@@ -153,6 +153,11 @@ void TControl::Invalidate() {
     if (FParent && FVisible) FParent->InvalidateRect(BoundsRect());
 }
 
+void TControl::SetInitialSize(int width, int height) {
+    FWidth = width;
+    FHeight = height;
+}
+
 TControl& TControl::TopLevel() {
     TControl* c = this;
     while (c->FParent) c = c->FParent;

@@ -106,10 +106,11 @@ protected:
     virtual void CaptionChanged() {}
     virtual void FontChanged() {}
 
+    // A control's size before it has a parent, which its constructor gives: nothing has
+    // indexed or drawn it yet, so nobody is told.
+    void SetInitialSize(int width, int height);
+
     TWinControl* FParent = nullptr;
-    // Once the control has a parent, the place and size change only through SetBounds:
-    // the parent's index of its children follows it there, and the parent hears of it.
-    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
     bool FEnabled = true;
     TAlign FAlign = TAlign::alNone;
@@ -127,6 +128,10 @@ private:
     // The font this control draws in changed: it adjusts and repaints, and so does every
     // child that takes its font from it.
     virtual void ApplyFontChange();
+
+    // The place and size change only through SetBounds (and SetInitialSize, before there is
+    // a parent): the parent's index of its children follows it there, and the parent hears of it.
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
 
     friend class TWinControl;
 };

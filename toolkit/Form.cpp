@@ -208,7 +208,7 @@ void TForm::SetMouseGrab(bool grab) { FHost->GrabMouse(grab); }
 
 void TForm::HostPaint(TCanvas& Canvas) { PaintTree(Canvas); }
 
-void TForm::HostResized() { TakeHostSize(FLeft, FTop); }
+void TForm::HostResized() { TakeHostSize(Left(), Top()); }
 
 void TForm::HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) {
     if (!GetCapture() && !GetCaptureControl() && Action == TMouseAction::Move) {

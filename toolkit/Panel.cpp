@@ -3,8 +3,7 @@
 #include "DescriptionRegistry.h"
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
-    FWidth = 185;
-    FHeight = 41;
+    SetInitialSize(185, 41);
     FParentColor = false;
     FColor = clBtnFace;
 }

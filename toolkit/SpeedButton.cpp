@@ -7,8 +7,7 @@
 #include "Panel.h"
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
-    FWidth = 23;
-    FHeight = 22;
+    SetInitialSize(23, 22);
     FGlyph.OnChange = [this] {
         FKeyedFrom = nullptr;
         Invalidate();
@@ -92,15 +91,15 @@ void TSpeedButton::Paint(TCanvas& Canvas) {
     const int gap = (!FGlyph.Empty() && !FCaption.empty()) ? FSpacing : 0;
     const int blockHeight = glyphHeight + gap + text.cy;
     const int shift = pressed ? 1 : 0;
-    const int top = (FHeight - blockHeight) / 2 + shift;
+    const int top = (Height() - blockHeight) / 2 + shift;
     if (!FGlyph.Empty()) {
         const Pixels& glyph = KeyedGlyph(ImageFor(*FGlyph.Graphic(), Canvas));
-        Canvas.Draw(glyph, RectOf((FWidth - glyphWidth) / 2 + shift, top, glyphWidth, glyphHeight));
+        Canvas.Draw(glyph, RectOf((Width() - glyphWidth) / 2 + shift, top, glyphWidth, glyphHeight));
     }
     if (!FCaption.empty()) {
         TFont font = Font();
         font.Color = FEnabled ? clBtnText : clBtnShadow;
-        Canvas.TextOut((FWidth - text.cx) / 2 + shift, top + glyphHeight + gap, FCaption, font, FCaptionLine);
+        Canvas.TextOut((Width() - text.cx) / 2 + shift, top + glyphHeight + gap, FCaption, font, FCaptionLine);
     }
 }
 

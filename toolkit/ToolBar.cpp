@@ -3,8 +3,7 @@
 #include "DescriptionRegistry.h"
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
-    FWidth = 150;
-    FHeight = 29;
+    SetInitialSize(150, 29);
     FAlign = TAlign::alTop;
     FParentColor = false;
     FColor = clBtnFace;
@@ -39,8 +38,8 @@ void TToolBar::ArrangeButtons() {
 void TToolBar::PaintWindow(TCanvas& Canvas) {
     Canvas.FillRect(ClientRect(), Color());
     if (FEdgeTop) {
-        Canvas.FillRect({0, 0, FWidth, 1}, clBtnShadow);
-        Canvas.FillRect({0, 1, FWidth, 2}, clBtnHighlight);
+        Canvas.FillRect({0, 0, Width(), 1}, clBtnShadow);
+        Canvas.FillRect({0, 1, Width(), 2}, clBtnHighlight);
     }
 }
 
