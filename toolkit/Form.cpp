@@ -41,8 +41,10 @@ void TForm::TakeHostSize(int ALeft, int ATop) {
 }
 
 void TForm::SetVisible(bool v) {
-    if (v == FVisible) return;
-    FVisible = v;
+    if (v == Visible()) return;
+    // What every control does as it shows or hides (repaint, a hidden form's hold on the
+    // mouse let go, the screen reader told), then the window itself.
+    TControl::SetVisible(v);
     if (v) UpdateScrollBars();
     FHost->SetVisible(v);
     // A grab asked for while the window was hidden did nothing: it is asked for again.
