@@ -188,6 +188,9 @@ private:
     void ApplyFontChange() override;
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
+    // A child tells its parent of each change to its bounds, visibility or alignment here:
+    // the parent's index of its drawn children follows, then ChildChanged is told.
+    void HearChild(TControl& child, TChildChange what);
     // The drawn children that meet r, bottom first, each once. Returns false when
     // walking all of them is cheaper (r covers most of this control).
     bool DrawnNear(const TRect& r, std::vector<TControl*>& out) const;
