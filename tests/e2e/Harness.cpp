@@ -359,6 +359,16 @@ bool XServer::HasFocus(XWindowId top) const {
     return false;
 }
 
+std::vector<XWindowId> XServer::Children(XWindowId window) const {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<XWindowId> found;
+    if (!XQueryTree(FDisplay, window, &root, &parent, &children, &count)) return found;
+    found.assign(children, children + count);
+    if (children) XFree(children);
+    return found;
+}
+
 void XServer::MoveTo(Point p) {
     XTestFakeMotionEvent(FDisplay, DefaultScreen(FDisplay), p.x, p.y, CurrentTime);
     Flush();

@@ -127,6 +127,8 @@ public:
     void Resize(XWindowId window, int width, int height);
     // Puts a top-level window's top-left corner at a screen point, as a user dragging it does.
     void Move(XWindowId window, Point screen);
+    // The X windows inside a window: a program that draws its window's parts itself has none.
+    std::vector<XWindowId> Children(XWindowId window) const;
     // The window a dialog belongs to (WM_TRANSIENT_FOR), or 0.
     XWindowId TransientFor(XWindowId window) const;
     // Round trips through the program's event loop (_NET_WM_PING): when this returns true,

@@ -132,6 +132,27 @@ TEST_P(DialogPlaceTest, EachBoxIsModalToTheMainWindowAndKeepsTheKeyboard) {
     EXPECT_TRUE(Find("pc3").icon);
 }
 
+// The main window's parts (its scroll bars) are drawn into the main window's own native
+// window. A dialog's native window made the wrong way makes them native windows of their
+// own, each a separate X window under the main window.
+TEST_P(DialogPlaceTest, TheMainWindowsPartsStayWithoutNativeWindowsOfTheirOwn) {
+    // Beyond the right edge, so that the horizontal scroll bar shows; the error display too.
+    ASSERT_TRUE(AddComputer("far", 3000, 150).icon);
+    ASSERT_EQ(Add({Ok("pc2"), Ok("abc")}).errors.size(), 1u);
+    QWidget* host = Host();
+    ASSERT_TRUE(host->internalWinId());
+    std::vector<std::string> native;
+    bool scrollBarShown = false;
+    for (QWidget* part : host->findChildren<QWidget*>()) {
+        if (part->isWindow()) continue;
+        scrollBarShown = scrollBarShown || (part->inherits("QScrollBar") && part->isVisible());
+        if (part->testAttribute(Qt::WA_NativeWindow) || part->internalWinId())
+            native.push_back(part->metaObject()->className());
+    }
+    EXPECT_TRUE(scrollBarShown);
+    EXPECT_TRUE(native.empty()) << "native: " << testing::PrintToString(native);
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, DialogPlaceTest, testing::Values(TDialogPlace::OwnWindow, TDialogPlace::InsideOwner),
                          [](const testing::TestParamInfo<TDialogPlace>& info) {
                              return info.param == TDialogPlace::OwnWindow ? "OwnWindow" : "InsideMainWindow";

@@ -37,12 +37,15 @@ public:
     TOwnWindowKeeper(QDialog& dialog, QWidget* owner, TDialogPosition position)
         : FDialog(dialog), FOwner(owner), FPosition(position) {
         dialog.installEventFilter(this);
-        // The native window is made now, so that its showing can be watched.
-        dialog.winId();
-        if (QWindow* window = dialog.windowHandle()) window->installEventFilter(this);
+        WatchNativeWindow();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The native window's showing is watched from the moment Qt makes it, as the
+        // dialog shows. (Asking for it earlier with winId() would mark the dialog a native
+        // child of its owner, and Qt would then give every part of the owner, its scroll
+        // bars too, a native window of its own.)
+        if (watched == &FDialog && event->type() == QEvent::WinIdChange) WatchNativeWindow();
         // The dialog's size is final once the dialog has handled its own show, and its
         // native window is not yet on the screen: the moment to place it.
         if (watched == FDialog.windowHandle() && event->type() == QEvent::Show) Place();
@@ -55,6 +58,10 @@ public:
     }
 
 private:
+    void WatchNativeWindow() {
+        if (QWindow* window = FDialog.windowHandle()) window->installEventFilter(this);
+    }
+
     // The dialog's frame centred on the screen, or on the owner's frame. The window
     // manager frames the dialog only once it shows, so its frame is taken to be the
     // owner's: dialogs and main windows get the same title bar.
