@@ -258,7 +258,16 @@ XServer::~XServer() {
     }
 }
 
-void XServer::Flush() const { XSync(FDisplay, False); }
+void XServer::Flush() const {
+    if (!FHoldingInput) XSync(FDisplay, False);
+}
+
+void XServer::Together(const std::function<void()>& inputs) {
+    FHoldingInput = true;
+    inputs();
+    FHoldingInput = false;
+    Flush();
+}
 
 unsigned long XServer::Intern(const char* name) const { return XInternAtom(FDisplay, name, False); }
 

@@ -94,6 +94,48 @@ private:
     TDialogPosition FPosition;
 };
 
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The program takes no input from the moment a dialog is answered until the code that
+// opened it has its answer. An answered dialog hides itself inside its own event loop,
+// and Qt gives the windows it blocked their input back at once, while that loop still
+// handles the rest of what the window system sent in the same batch: a click on Add that
+// came with the Return answering a prompt would start a second add inside the first.
+// Such input is dropped, as a window that waits for its dialog drops it.
+class TInputHoldWhileAnswered : public QObject {
+public:
+    explicit TInputHoldWhileAnswered(QDialog& dialog) : FDialog(dialog) { qApp->installEventFilter(this); }
+    ~TInputHoldWhileAnswered() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        // While the dialog shows, Qt's own modality keeps input to it.
+        return IsUserInput(event->type()) && !FDialog.isVisible();
+    }
+
+private:
+    QDialog& FDialog;
+};
+
 int RunInOwnWindow(QDialog& dialog, QWidget* owner, TDialogPosition position) {
     // A dialog of the main window, which the window manager keeps in front of it: with a
     // title and a close box, and nothing that could put it away (minimise) or out of
@@ -118,6 +160,7 @@ void OverrideDialogPlace(std::optional<TDialogPlace> place) { gPlaceOverride = p
 int RunDialog(QDialog& dialog, TDialogPosition position) {
     const TDialogPlace place = gPlaceOverride.value_or(DialogPlaceFor(QGuiApplication::platformName()));
     QWidget* owner = DialogOwner();
+    TInputHoldWhileAnswered hold(dialog);
     // Before the main window shows (an error at start-up) there is no window to show a
     // dialog inside.
     if (place == TDialogPlace::InsideOwner && owner) {
