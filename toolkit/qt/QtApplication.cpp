@@ -64,14 +64,18 @@ struct THeldMessage {
 };
 std::vector<THeldMessage>* gHeldMessages = nullptr;
 
-// Says the message on standard error in one line under the program's name, and ends the
-// program at once with 1: nothing more runs, not even the clean-up of windows whose window
-// system is gone.
-[[noreturn]] void EndWithLine(const std::string& message) {
+// Says the message on standard error in one line under the program's name.
+void SayLine(const std::string& message) {
     const std::string path = Backend::ExecutablePath();
     const std::string program = path.empty() ? ProgramIdentity().Name : path.substr(path.rfind('/') + 1);
     const std::string line = program + ": " + message + "\n";
     [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Says the message and ends the program at once with 1: nothing more runs, not even the
+// clean-up of windows whose window system is gone.
+[[noreturn]] void EndWithLine(const std::string& message) {
+    SayLine(message);
     std::_Exit(1);
 }
 
@@ -166,6 +170,8 @@ void Initialize(TCoreServices core) {
         qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
     gMessagesBefore = qInstallMessageHandler(EndWhenTheDisplayGoes);
     std::atexit(EndAtOnceFromInsideTheLoop);
+    // The program runs, but every text it shows would be empty boxes: the user is told why.
+    if (!SomeFontDrawsTheTexts()) SayLine("no font can draw the program's texts");
     QApplication::setQuitOnLastWindowClosed(false);
     // Ties the window to its desktop entry: Wayland's app id, and the icon and name the
     // desktop shows for the running program.
