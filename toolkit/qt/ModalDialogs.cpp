@@ -128,7 +128,8 @@ public:
     ~TInputHoldWhileAnswered() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject*, QEvent* event) override {
-        // While the dialog shows, Qt's own modality keeps input to it.
+        // While the dialog shows, it keeps the input itself: by Qt's modality as a window
+        // of its own, by the veil that takes every click inside the main window.
         return IsUserInput(event->type()) && !FDialog.isVisible();
     }
 
