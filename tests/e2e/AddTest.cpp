@@ -1,5 +1,7 @@
 // The Add command as a user runs it: the Add button, three prompts answered from the
 // keyboard, and the computer that appears on the classroom map, or the error display.
+#include <X11/keysym.h>
+
 #include "Harness.h"
 
 namespace e2e {
@@ -48,6 +50,50 @@ TEST_F(AddTest, BadXShowsTheErrorDisplayAndTheWindowTakesInputAgain) {
     EXPECT_TRUE(App().Dialogs().empty());
 
     EXPECT_TRUE(AddComputer("PC03", {400, 300}));
+}
+
+// A click on Add that comes with the Return answering a prompt (one batch of input, as a
+// fast hand gives it) reaches a main window that still waits for the add: it starts
+// nothing, and the add goes on to its next prompt.
+TEST_F(AddTest, AClickOnAddSentWithTheAnswerStartsNoSecondAdd) {
+    // The first dialog other than `answered` to take the keyboard.
+    auto next = [&](XWindowId answered) {
+        std::optional<TopWindow> shown;
+        WaitUntil([&] {
+            for (const TopWindow& w : App().Dialogs())
+                if (w.id != answered && X().HasFocus(w.id)) shown = w;
+            return shown.has_value();
+        });
+        return shown;
+    };
+    auto answerWithAClickOnAdd = [&](const TopWindow& prompt, const std::string& text) {
+        X().Type(text);
+        X().Together([&] {
+            X().PressKey(XK_Return);
+            X().Click(App().Screen(kButtonCentres[0]));
+        });
+        return next(prompt.id);
+    };
+    // Enough rounds for the batch to be read together many times over: before the mend,
+    // the second round or so already opened a second name prompt.
+    constexpr int kRounds = 10;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Click(kButtonCentres[0]);
+        std::optional<TopWindow> prompt = App().WaitForDialog("新增");
+        ASSERT_TRUE(prompt);
+        // The name and X answered each with the click; the prompt after each is the add's own.
+        for (auto [text, nextTitle] : {std::pair<std::string, std::string>{"pc" + std::to_string(round), "X"},
+                                       {"300", "Y"}}) {
+            prompt = answerWithAClickOnAdd(*prompt, text);
+            ASSERT_TRUE(prompt) << "no prompt took the keyboard after the answer " << text;
+            ASSERT_EQ(prompt->title, nextTitle) << "after the answer " << text;
+            EXPECT_EQ(App().Dialogs().size(), 1u) << "another window stayed beside the prompt";
+        }
+        ASSERT_TRUE(Answer("Y", "200"));
+        ASSERT_TRUE(WaitForIconAt({300, 200}));
+        ASSERT_TRUE(NoDialogOpens());
+    }
 }
 
 // The computer icon is read from the user's drive D: at every add; without it the add

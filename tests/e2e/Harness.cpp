@@ -258,7 +258,16 @@ XServer::~XServer() {
     }
 }
 
-void XServer::Flush() const { XSync(FDisplay, False); }
+void XServer::Flush() const {
+    if (!FHoldingInput) XSync(FDisplay, False);
+}
+
+void XServer::Together(const std::function<void()>& inputs) {
+    FHoldingInput = true;
+    inputs();
+    FHoldingInput = false;
+    Flush();
+}
 
 unsigned long XServer::Intern(const char* name) const { return XInternAtom(FDisplay, name, False); }
 
@@ -357,6 +366,16 @@ bool XServer::HasFocus(XWindowId top) const {
         focus = parent;
     }
     return false;
+}
+
+std::vector<XWindowId> XServer::Children(XWindowId window) const {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<XWindowId> found;
+    if (!XQueryTree(FDisplay, window, &root, &parent, &children, &count)) return found;
+    found.assign(children, children + count);
+    if (children) XFree(children);
+    return found;
 }
 
 void XServer::MoveTo(Point p) {

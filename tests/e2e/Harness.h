@@ -118,6 +118,9 @@ public:
     // Types ASCII text key by key, with Shift where the keyboard needs it.
     void Type(const std::string& text);
     void PressKey(unsigned long keysym);
+    // Sends the input `inputs` makes in one go: the program reads it as one batch, as it
+    // does a fast hand's (a key and a click a moment apart).
+    void Together(const std::function<void()>& inputs);
     // Lets go of any button a failed test left held down.
     void ReleaseAllButtons();
 
@@ -127,6 +130,8 @@ public:
     void Resize(XWindowId window, int width, int height);
     // Puts a top-level window's top-left corner at a screen point, as a user dragging it does.
     void Move(XWindowId window, Point screen);
+    // The X windows inside a window: a program that draws its window's parts itself has none.
+    std::vector<XWindowId> Children(XWindowId window) const;
     // The window a dialog belongs to (WM_TRANSIENT_FOR), or 0.
     XWindowId TransientFor(XWindowId window) const;
     // Round trips through the program's event loop (_NET_WM_PING): when this returns true,
@@ -145,6 +150,7 @@ private:
     XWindowId FRoot = 0;
     int FWidth = 0, FHeight = 0;
     std::vector<int> FButtonsDown;
+    bool FHoldingInput = false;  // inside Together: the input waits to be sent with the rest
     long FPingToken = 0;
 };
 

@@ -36,6 +36,9 @@ TEST_F(ScrollCornerTest, ShowsTheWindowsFaceInASmallWindowScrolledBothWays) {
         CaptureClient({0, 0, kWidth, kHeight}).Save(std::filesystem::path(E2E_SCREENSHOT_DIR) / "ScrollCorner");
     EXPECT_EQ(notFace(shown), 0) << "corner pixels not the window's face " << face << ", e.g. " << shown.At(0, 0)
                                  << "; " << shot;
+    // The scroll bars are drawn into the main window, not shown as windows of their own
+    // (which the prompts used above once made them).
+    EXPECT_TRUE(X().Children(App().MainWindow()).empty());
 }
 
 }  // namespace

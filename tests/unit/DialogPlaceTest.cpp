@@ -134,6 +134,57 @@ TEST_P(DialogPlaceTest, EachBoxIsModalToTheMainWindowAndKeepsTheKeyboard) {
     EXPECT_TRUE(Find("pc3").icon);
 }
 
+// A click on Add that the window system hands over just as a box is answered, after the
+// box has hidden itself and before the code that opened it has its answer, reaches a main
+// window that still waits: it is dropped, and no second add starts inside the first.
+TEST_P(DialogPlaceTest, AClickOnAddAsABoxIsAnsweredIsDropped) {
+    QWidget* host = Host();
+    // Six boxes are expected; a click from each, and none from boxes beyond them, which
+    // only a second add would open.
+    constexpr int kBoxes = 6;
+    int boxes = 0;
+    Dialogs->OnOpen = [&](QWidget* box) {
+        if (++boxes > kBoxes) return;
+        QObject::connect(static_cast<QDialog*>(box), &QDialog::finished, box, [host] {
+            QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, At(Form1->SpeedButton1, 10, 10));
+        });
+    };
+    PressCounter presses(*host);
+    // Every kind of box: the three prompts, and the error display a bad X brings.
+    const DialogLog failed = Add({Ok("pc1"), Ok("abc")});
+    EXPECT_EQ(failed.prompts.size(), 2u);
+    EXPECT_EQ(failed.errors.size(), 1u);
+    EXPECT_TRUE(failed.problems.empty()) << testing::PrintToString(failed.problems);
+    const DialogLog added = Add({Ok("pc2"), Ok("10"), Ok("90")});
+    EXPECT_EQ(added.prompts.size(), 3u);
+    EXPECT_TRUE(added.problems.empty()) << testing::PrintToString(added.problems);
+    EXPECT_TRUE(Find("pc2").icon);
+    EXPECT_EQ(boxes, kBoxes);
+    // The two clicks that started the adds, and none of the six sent with the answers.
+    EXPECT_EQ(presses.count, 2);
+}
+
+// The main window's parts (its scroll bars) are drawn into the main window's own native
+// window. A dialog's native window made the wrong way makes them native windows of their
+// own, each a separate X window under the main window.
+TEST_P(DialogPlaceTest, TheMainWindowsPartsStayWithoutNativeWindowsOfTheirOwn) {
+    // Beyond the right edge, so that the horizontal scroll bar shows; the error display too.
+    ASSERT_TRUE(AddComputer("far", 3000, 150).icon);
+    ASSERT_EQ(Add({Ok("pc2"), Ok("abc")}).errors.size(), 1u);
+    QWidget* host = Host();
+    ASSERT_TRUE(host->internalWinId());
+    std::vector<std::string> native;
+    bool scrollBarShown = false;
+    for (QWidget* part : host->findChildren<QWidget*>()) {
+        if (part->isWindow()) continue;
+        scrollBarShown = scrollBarShown || (part->inherits("QScrollBar") && part->isVisible());
+        if (part->testAttribute(Qt::WA_NativeWindow) || part->internalWinId())
+            native.push_back(part->metaObject()->className());
+    }
+    EXPECT_TRUE(scrollBarShown);
+    EXPECT_TRUE(native.empty()) << "native: " << testing::PrintToString(native);
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, DialogPlaceTest, testing::Values(TDialogPlace::OwnWindow, TDialogPlace::InsideOwner),
                          [](const testing::TestParamInfo<TDialogPlace>& info) {
                              return info.param == TDialogPlace::OwnWindow ? "OwnWindow" : "InsideMainWindow";

@@ -53,25 +53,28 @@ QByteArray Configuration(bool withLatin) {
            R"(<edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit></match></fontconfig>)";
 }
 
+// A function of the fontconfig that Qt has loaded, or nullptr.
+template <class Function>
+Function* Fontconfig(const char* name) {
+    void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!fontconfig) return nullptr;
+    void* found = dlsym(fontconfig, name);
+    // The library stays loaded: Qt holds it for the whole run.
+    dlclose(fontconfig);
+    return reinterpret_cast<Function*>(found);
+}
+
 }  // namespace
 
 void PinFontFiles() {
     if (qEnvironmentVariableIsSet("FONTCONFIG_FILE") || qEnvironmentVariableIsSet("FONTCONFIG_PATH")) return;
     if (!QFile::exists(QString::fromLatin1(kChineseFile))) return;
 
-    void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    if (!fontconfig) return;
-    using Create = void* (*)();
-    using ParseFromMemory = int (*)(void*, const unsigned char*, int);
-    using WithConfig = int (*)(void*);
-    using Destroy = void (*)(void*);
-    const auto create = reinterpret_cast<Create>(dlsym(fontconfig, "FcConfigCreate"));
-    const auto parse = reinterpret_cast<ParseFromMemory>(dlsym(fontconfig, "FcConfigParseAndLoadFromMemory"));
-    const auto build = reinterpret_cast<WithConfig>(dlsym(fontconfig, "FcConfigBuildFonts"));
-    const auto setCurrent = reinterpret_cast<WithConfig>(dlsym(fontconfig, "FcConfigSetCurrent"));
-    const auto destroy = reinterpret_cast<Destroy>(dlsym(fontconfig, "FcConfigDestroy"));
-    // The library stays loaded: Qt holds it for the whole run.
-    dlclose(fontconfig);
+    const auto create = Fontconfig<void*()>("FcConfigCreate");
+    const auto parse = Fontconfig<int(void*, const unsigned char*, int)>("FcConfigParseAndLoadFromMemory");
+    const auto build = Fontconfig<int(void*)>("FcConfigBuildFonts");
+    const auto setCurrent = Fontconfig<int(void*)>("FcConfigSetCurrent");
+    const auto destroy = Fontconfig<void(void*)>("FcConfigDestroy");
     if (!create || !parse || !build || !setCurrent || !destroy) return;
 
     void* config = create();
@@ -82,4 +85,32 @@ void PinFontFiles() {
         setCurrent(config))
         return;
     destroy(config);
+}
+
+bool SomeFontDrawsTheTexts() {
+    // The fonts fontconfig knows, each with the characters it has a glyph for. (Qt's own
+    // list of families cannot tell: it names the generic families even with no font.)
+    struct FontSet {
+        int count;
+        int size;
+        void** fonts;
+    };
+    const auto fontsOf = Fontconfig<FontSet*(void*, int)>("FcConfigGetFonts");
+    const auto charactersOf = Fontconfig<int(void*, const char*, int, void**)>("FcPatternGetCharSet");
+    const auto has = Fontconfig<int(void*, unsigned)>("FcCharSetHasChar");
+    // A Qt that finds its fonts some other way is taken at its word.
+    if (!fontsOf || !charactersOf || !has) return true;
+    constexpr int kSystemFonts = 0, kApplicationFonts = 1, kMatched = 0;
+    // A letter of the messages and the first character of the Add button's caption.
+    constexpr unsigned kLatin = 'A', kChinese = 0x65B0;
+    for (int which : {kSystemFonts, kApplicationFonts}) {
+        const FontSet* set = fontsOf(nullptr, which);
+        for (int i = 0; set && i < set->count; ++i) {
+            void* characters = nullptr;
+            if (charactersOf(set->fonts[i], "charset", 0, &characters) == kMatched &&
+                (has(characters, kLatin) || has(characters, kChinese)))
+                return true;
+        }
+    }
+    return false;
 }

@@ -8,3 +8,7 @@
 // when those fonts are not there or when the user points fontconfig at a configuration
 // of their own: fontconfig then searches as usual.
 void PinFontFiles();
+
+// Whether any font the font system offers draws the program's texts: the Chinese captions
+// and prompts, or the Latin of the dialogs and messages. Call once the QApplication exists.
+bool SomeFontDrawsTheTexts();

@@ -37,12 +37,15 @@ public:
     TOwnWindowKeeper(QDialog& dialog, QWidget* owner, TDialogPosition position)
         : FDialog(dialog), FOwner(owner), FPosition(position) {
         dialog.installEventFilter(this);
-        // The native window is made now, so that its showing can be watched.
-        dialog.winId();
-        if (QWindow* window = dialog.windowHandle()) window->installEventFilter(this);
+        WatchNativeWindow();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The native window's showing is watched from the moment Qt makes it, as the
+        // dialog shows. (Asking for it earlier with winId() would mark the dialog a native
+        // child of its owner, and Qt would then give every part of the owner, its scroll
+        // bars too, a native window of its own.)
+        if (watched == &FDialog && event->type() == QEvent::WinIdChange) WatchNativeWindow();
         // The dialog's size is final once the dialog has handled its own show, and its
         // native window is not yet on the screen: the moment to place it.
         if (watched == FDialog.windowHandle() && event->type() == QEvent::Show) Place();
@@ -55,6 +58,10 @@ public:
     }
 
 private:
+    void WatchNativeWindow() {
+        if (QWindow* window = FDialog.windowHandle()) window->installEventFilter(this);
+    }
+
     // The dialog's frame centred on the screen, or on the owner's frame. The window
     // manager frames the dialog only once it shows, so its frame is taken to be the
     // owner's: dialogs and main windows get the same title bar.
@@ -87,6 +94,49 @@ private:
     TDialogPosition FPosition;
 };
 
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The program takes no input from the moment a dialog is answered until the code that
+// opened it has its answer. An answered dialog hides itself inside its own event loop,
+// and Qt gives the windows it blocked their input back at once, while that loop still
+// handles the rest of what the window system sent in the same batch: a click on Add that
+// came with the Return answering a prompt would start a second add inside the first.
+// Such input is dropped, as a window that waits for its dialog drops it.
+class TInputHoldWhileAnswered : public QObject {
+public:
+    explicit TInputHoldWhileAnswered(QDialog& dialog) : FDialog(dialog) { qApp->installEventFilter(this); }
+    ~TInputHoldWhileAnswered() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        // While the dialog shows, it keeps the input itself: by Qt's modality as a window
+        // of its own, by the veil that takes every click inside the main window.
+        return IsUserInput(event->type()) && !FDialog.isVisible();
+    }
+
+private:
+    QDialog& FDialog;
+};
+
 int RunInOwnWindow(QDialog& dialog, QWidget* owner, TDialogPosition position) {
     // A dialog of the main window, which the window manager keeps in front of it: with a
     // title and a close box, and nothing that could put it away (minimise) or out of
@@ -111,6 +161,7 @@ void OverrideDialogPlace(std::optional<TDialogPlace> place) { gPlaceOverride = p
 int RunDialog(QDialog& dialog, TDialogPosition position) {
     const TDialogPlace place = gPlaceOverride.value_or(DialogPlaceFor(QGuiApplication::platformName()));
     QWidget* owner = DialogOwner();
+    TInputHoldWhileAnswered hold(dialog);
     // Before the main window shows (an error at start-up) there is no window to show a
     // dialog inside.
     if (place == TDialogPlace::InsideOwner && owner) {

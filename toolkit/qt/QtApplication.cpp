@@ -64,16 +64,47 @@ struct THeldMessage {
 };
 std::vector<THeldMessage>* gHeldMessages = nullptr;
 
+// Says the message on standard error in one line under the program's name.
+void SayLine(const std::string& message) {
+    const std::string path = Backend::ExecutablePath();
+    const std::string program = path.empty() ? ProgramIdentity().Name : path.substr(path.rfind('/') + 1);
+    const std::string line = program + ": " + message + "\n";
+    [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Says the message and ends the program at once with 1: nothing more runs, not even the
+// clean-up of windows whose window system is gone.
+[[noreturn]] void EndWithLine(const std::string& message) {
+    SayLine(message);
+    std::_Exit(1);
+}
+
 void HoldStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg) {
-        const std::string path = Backend::ExecutablePath();
-        const std::string program = path.empty() ? ProgramIdentity().Name : path.substr(path.rfind('/') + 1);
-        const std::string line = program + ": " + NoDisplayMessage(std::getenv) + "\n";
-        [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
-        std::_Exit(1);
-    }
+    if (type == QtFatalMsg) EndWithLine(NoDisplayMessage(std::getenv));
     if (gHeldMessages)
         gHeldMessages->push_back({type, text, context.file, context.line, context.function, context.category});
+}
+
+// Once running, Qt reports a display that went away (its server or compositor ended, the
+// connection broke) with a warning and then ends the process with exit(), whose clean-up
+// would destroy the program's windows after Qt's own state is gone. The report ends the
+// program at once instead, in one line of its own; every other message goes on as before.
+QtMessageHandler gMessagesBefore = nullptr;
+
+void EndWhenTheDisplayGoes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("The X11 connection broke")) ||
+        text.startsWith(QLatin1String("The Wayland connection")))
+        EndWithLine(LostDisplayMessage(QGuiApplication::platformName().toStdString(), std::getenv));
+    gMessagesBefore(type, context, text);
+}
+
+// Qt ends the process with exit() when it cannot go on; from inside the event loop that
+// is never the program's own ending (which returns from the loop first), and the clean-up
+// exit() runs would destroy windows Qt can no longer handle: the process ends at once.
+bool gInLoop = false;
+
+extern "C" void EndAtOnceFromInsideTheLoop() {
+    if (gInLoop) std::_Exit(1);
 }
 
 }  // namespace
@@ -105,6 +136,19 @@ std::string NoDisplayMessage(const std::function<const char*(const char*)>& envi
     return "cannot start the window system '" + platform + "'";
 }
 
+std::string LostDisplayMessage(const std::string& platform,
+                               const std::function<const char*(const char*)>& environment) {
+    auto variable = [&](const char* name) -> std::string {
+        const char* value = environment(name);
+        return value ? value : "";
+    };
+    if (platform.rfind("wayland", 0) == 0) {
+        const std::string wayland = variable("WAYLAND_DISPLAY");
+        return "lost the connection to the Wayland display '" + (wayland.empty() ? "wayland-0" : wayland) + "'";
+    }
+    return "lost the connection to the display '" + variable("DISPLAY") + "'";
+}
+
 namespace Backend {
 
 void Initialize(TCoreServices core) {
@@ -124,6 +168,10 @@ void Initialize(TCoreServices core) {
     gHeldMessages = nullptr;
     for (const THeldMessage& m : held)
         qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
+    gMessagesBefore = qInstallMessageHandler(EndWhenTheDisplayGoes);
+    std::atexit(EndAtOnceFromInsideTheLoop);
+    // The program runs, but every text it shows would be empty boxes: the user is told why.
+    if (!SomeFontDrawsTheTexts()) SayLine("no font can draw the program's texts");
     QApplication::setQuitOnLastWindowClosed(false);
     // Ties the window to its desktop entry: Wayland's app id, and the icon and name the
     // desktop shows for the running program.
@@ -141,7 +189,9 @@ void RunLoop() {
     // Only a program that runs its loop can be asked to end; the in-process tests,
     // which never do, keep the default end on a signal.
     WatchEndRequests();
+    gInLoop = true;
     QApplication::exec();
+    gInLoop = false;
 }
 
 void QuitLoop() {

@@ -13,3 +13,8 @@ const TCoreServices& Core();
 // The line said when the window system cannot be reached, naming the display tried, from
 // the environment Qt chooses its platform by (`environment` reads a variable, or nullptr).
 std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment);
+
+// The line said when the display the program runs on goes away (Qt's platform name, and
+// the environment that named the display).
+std::string LostDisplayMessage(const std::string& platform,
+                               const std::function<const char*(const char*)>& environment);
