@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -75,6 +76,12 @@ void SayLine(const std::string& message) {
 // Says the message and ends the program at once with 1: nothing more runs, not even the
 // clean-up of windows whose window system is gone.
 [[noreturn]] void EndWithLine(const std::string& message) {
+    // More than one of Qt's threads may report it (on Wayland, the thread that reads the
+    // display and the main one): the first says it and ends the program, any other waits
+    // for that end rather than say it again.
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (ending.test_and_set())
+        for (;;) ::pause();
     SayLine(message);
     std::_Exit(1);
 }
