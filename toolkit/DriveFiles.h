@@ -1,5 +1,5 @@
 // Where the files the program names by drive paths are found on this system, and reading
-// a file whole.
+// such a file.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,27 @@ std::vector<std::string> DriveFileCandidates(const std::string& FileName);
 // must give its error rather than be hidden behind the system's copy.
 std::string LocalFileName(const std::string& FileName);
 
-// Reads the whole file, found as LocalFileName finds it, opened for reading only. Anything
-// that is not a regular file that can be opened (missing, no folder, no access, a directory
-// or a device) fails with EFOpenError "Cannot open file <FileName>", quoting the name as given.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName);
+// A file found as LocalFileName finds it, opened for reading only and read from its start, as
+// far as the reader asks: a file may be far larger than what its reader can use, or growing.
+class TReadOnlyFile {
+public:
+    // Anything that is not a regular file that can be opened (missing, no folder, no access, a
+    // directory, a device or a FIFO) fails with EFOpenError "Cannot open file <FileName>",
+    // quoting the name as given.
+    explicit TReadOnlyFile(const std::string& FileName);
+    ~TReadOnlyFile();
+    TReadOnlyFile(const TReadOnlyFile&) = delete;
+    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
+
+    // Reads on until `bytes` holds the file's first `count` bytes, or all of them when the
+    // file is shorter; a file that grows while it is read is read as far as it has grown.
+    // A failing read throws EReadError "Stream read error".
+    void ReadInto(std::vector<std::uint8_t>& bytes, std::uint64_t count);
+
+private:
+    // Reads up to `count` bytes at the file's current position into `into`; 0 at its end.
+    std::size_t ReadSome(std::uint8_t* into, std::size_t count);
+
+    int FHandle = -1;
+    std::uint64_t FSizeWhenOpened = 0;
+};

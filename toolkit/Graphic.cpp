@@ -5,6 +5,12 @@
 
 void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) { FImage = ReadBitmap(bytes.data(), bytes.size()); }
 
+std::size_t TBitmap::HeadBytes() const { return BitmapHeadBytes; }
+
+std::uint64_t TBitmap::BytesUsed(const std::vector<std::uint8_t>& head) const {
+    return BitmapBytesUsed(head.data(), head.size());
+}
+
 TGraphic* TGraphic::Double() const {
     if (FDoubleSource) {
         // Asked for once: a source that fails leaves the picture at one size.
