@@ -3,7 +3,33 @@
 #include "BitmapReader.h"
 #include "Canvas.h"
 
-void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) { FImage = ReadBitmap(bytes.data(), bytes.size()); }
+namespace {
+
+bool SamePixels(const Pixels& a, const Pixels& b) {
+    return a.Width == b.Width && a.Height == b.Height && a.HasAlpha == b.HasAlpha && a.Argb == b.Argb;
+}
+
+// The bitmaps' pixels now in use, each held once for all the bitmaps that show it; a picture
+// goes when the last bitmap showing it goes.
+std::shared_ptr<const Pixels> HeldOnce(Pixels image) {
+    static std::vector<std::weak_ptr<const Pixels>> inUse;
+    std::erase_if(inUse, [](const std::weak_ptr<const Pixels>& held) { return held.expired(); });
+    for (const std::weak_ptr<const Pixels>& held : inUse)
+        if (std::shared_ptr<const Pixels> picture = held.lock(); picture && SamePixels(*picture, image)) return picture;
+    auto picture = std::make_shared<const Pixels>(std::move(image));
+    inUse.push_back(picture);
+    return picture;
+}
+
+}  // namespace
+
+TBitmap::TBitmap() : FImage(HeldOnce(Pixels{})) {}
+
+TBitmap::TBitmap(Pixels image) : FImage(HeldOnce(std::move(image))) {}
+
+void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) {
+    FImage = HeldOnce(ReadBitmap(bytes.data(), bytes.size()));
+}
 
 std::size_t TBitmap::HeadBytes() const { return BitmapHeadBytes; }
 

@@ -38,11 +38,13 @@ private:
     mutable std::function<std::unique_ptr<TGraphic>()> FDoubleSource;
 };
 
-// A bitmap, read by the toolkit's own bitmap file reader.
+// A bitmap, read by the toolkit's own bitmap file reader. Its pixels never change once read,
+// so bitmaps of the same pixels hold them once: every computer's icon is read from the same
+// file at every add, and a file of a kilobyte can hold a picture of 256 MiB.
 class TBitmap : public TGraphic {
 public:
-    TBitmap() = default;
-    explicit TBitmap(Pixels image) : FImage(std::move(image)) {}
+    TBitmap();
+    explicit TBitmap(Pixels image);
 
     // Decodes a .bmp file.
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
@@ -50,13 +52,13 @@ public:
     std::size_t HeadBytes() const override;
     std::uint64_t BytesUsed(const std::vector<std::uint8_t>& head) const override;
 
-    bool Empty() const override { return FImage.Empty(); }
-    int Width() const override { return FImage.Width; }
-    int Height() const override { return FImage.Height; }
-    const Pixels& Image() override { return FImage; }
+    bool Empty() const override { return FImage->Empty(); }
+    int Width() const override { return FImage->Width; }
+    int Height() const override { return FImage->Height; }
+    const Pixels& Image() override { return *FImage; }
 
 private:
-    Pixels FImage;
+    std::shared_ptr<const Pixels> FImage;
 };
 
 // The pixels to show `graphic` with on `canvas`: its double-size drawing where the canvas

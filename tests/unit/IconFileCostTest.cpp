@@ -1,7 +1,10 @@
-// An icon file far larger than any bitmap the reader accepts, or one that grows while it is
-// read, is read no further than its picture can use: the add gives the answer the file's start
-// decides at once. The sparse files here are far larger than the machine's memory, so a reader
-// that tried to hold them whole could not give that answer.
+// What an icon file may cost. A file far larger than any bitmap the reader accepts, or one
+// that grows while it is read, is read no further than its picture can use: the add gives the
+// answer the file's start decides at once. The sparse files here are far larger than the
+// machine's memory, so a reader that tried to hold them whole could not give that answer. And
+// a small compressed file can hold a large picture: the computers added from it hold that
+// picture once between them.
+#include <malloc.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "BitmapReader.h"
 #include "PictureFiles.h"
 #include "ProgramFixture.h"
 
@@ -150,6 +152,62 @@ INSTANTIATE_TEST_SUITE_P(Files, HugeIconFile, testing::Values(
                 },
                 "Cannot open file D:/Project/icon/AddPc.bmp."}),
     RowName<HugeFileRow>);
+
+#ifndef __has_feature
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+constexpr bool kHeapIsTheSanitizers = true;
+#else
+constexpr bool kHeapIsTheSanitizers = false;
+#endif
+
+// Bytes the program holds from the allocator, large blocks (which it maps apart) included.
+long HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+class CompressedIconFile : public ProgramTest {
+protected:
+    // Two colours' worth of RLE data for a square bitmap: one pixel of `colour` at the bottom
+    // left, then the end of the bitmap; every other pixel is black.
+    static Bytes OnePixelOf(std::uint32_t colour, int side) {
+        using namespace picture_files;
+        return Build(Bmp().Size(side, side).Bits(8, BI_RLE8).ColoursUsed(2).Colours({0x000000, colour})
+                         .Data({1, 1, 0, 1}));
+    }
+    const Pixels& Shown(const std::string& name) const { return Find(name).icon->Picture()->Graphic()->Image(); }
+};
+
+// 4096 x 4096 pixels from a file of 66 bytes: 64 MiB a picture.
+TEST_F(CompressedIconFile, ComputersReadFromTheSameBytesHoldOnePicture) {
+    constexpr int kSide = 4096;
+    constexpr long kPictureBytes = long{kSide} * kSide * 4;
+    WriteIconFile(OnePixelOf(0x00FF00, kSide));
+    const long heapBefore = HeapInUse();
+    for (const char* name : {"PC1", "PC2", "PC3", "PC4", "PC5"}) {
+        ASSERT_NE(AddComputer(name, 10, 100).icon, nullptr);
+    }
+    const long heapGrowth = HeapInUse() - heapBefore;
+
+    const Pixels& first = Shown("PC1");
+    ASSERT_EQ(first.Width, kSide);
+    EXPECT_EQ(first.At(0, kSide - 1), 0xFF00FF00u);
+    for (const char* name : {"PC2", "PC3", "PC4", "PC5"}) {
+        EXPECT_EQ(&Shown(name), &first) << name;
+    }
+    if (!kHeapIsTheSanitizers) {
+        EXPECT_LT(heapGrowth, 2 * kPictureBytes) << "five computers hold more than one picture";
+    }
+
+    // Another file's picture is its own, and the first computers keep theirs.
+    WriteIconFile(OnePixelOf(0xFF0000, kSide));
+    ASSERT_NE(AddComputer("PC6", 10, 100).icon, nullptr);
+    EXPECT_NE(&Shown("PC6"), &first);
+    EXPECT_EQ(Shown("PC6").At(0, kSide - 1), 0xFFFF0000u);
+    EXPECT_EQ(Shown("PC1").At(0, kSide - 1), 0xFF00FF00u);
+}
 
 }  // namespace
 }  // namespace classroom_test
