@@ -4,8 +4,8 @@
 // machine's memory, so a reader that tried to hold them whole could not give that answer. And
 // a small compressed file can hold a large picture: the computers added from it hold that
 // picture once between them.
-#include <malloc.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,15 +48,13 @@ private:
         const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         const std::vector<char> zeros(1 << 16, 0);
         std::uintmax_t written = 0;
-        bool first = true;
         while (fd >= 0 && !FStop && written < (std::uintmax_t{256} << 20)) {
             const ssize_t n = ::write(fd, zeros.data(), zeros.size());
             if (n <= 0) break;
             written += static_cast<std::uintmax_t>(n);
-            if (first) FStarted = true;
-            first = false;
+            FStarted = true;
         }
-        FStarted = true;
+        FStarted = true;  // also when the file could not be written: the add must not wait
         if (fd >= 0) ::close(fd);
     }
 
@@ -97,6 +95,7 @@ TEST_P(HugeIconFile, IsAnsweredFromWhatItsPictureCanUse) {
     if (!row.error.empty()) {
         ASSERT_EQ(log.errors.size(), 1u);
         EXPECT_EQ(log.errors[0].text, row.error);
+        EXPECT_TRUE(Computers().empty()) << "a failed add left a computer behind";
         return;
     }
     ASSERT_TRUE(log.errors.empty()) << log.errors[0].text;
