@@ -26,7 +26,7 @@ work=$(mktemp -d /tmp/classroom-icon-file-XXXXXX)
 . bench/xvfb.sh
 start_xvfb "$work"
 export DISPLAY=":$display"
-trap 'kill "$xvfb" 2>/dev/null || true; [ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The 1,080-byte bomb: file header, 40-byte info header (8192 x 8192, 8 bits, RLE8), 256
 # colours, then the end-of-bitmap marker.
@@ -115,7 +115,7 @@ for kind in "${kinds[@]}"; do
     wait_gone Y
     click_add
     seen=$(wait_prompt_or_error)
-    took=$(echo "$(now) - $start" | bc)
+    took=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
     printf '  add %d: %s s, %s MB resident%s\n' "$i" "$took" "$(($(kib VmRSS) / 1024))" \
       "$([ "$seen" = error ] && echo ', error display')"
     if [ "$seen" = error ]; then
