@@ -169,8 +169,8 @@ long HeapInUse() {
 
 class CompressedIconFile : public ProgramTest {
 protected:
-    // Two colours' worth of RLE data for a square bitmap: one pixel of `colour` at the bottom
-    // left, then the end of the bitmap; every other pixel is black.
+    // A square 8-bit RLE bitmap of two colours: one pixel of `colour` at the bottom left, then
+    // the end of the bitmap, so every other pixel stays black.
     static Bytes OnePixelOf(std::uint32_t colour, int side) {
         using namespace picture_files;
         return Build(Bmp().Size(side, side).Bits(8, BI_RLE8).ColoursUsed(2).Colours({0x000000, colour})
