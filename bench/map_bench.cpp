@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <limits>
 
 #include "BenchSupport.h"
 #include "DriveFiles.h"
@@ -14,7 +15,8 @@ namespace bench {
 namespace {
 
 void MapDecode(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(PictureFile("map.jpg"));
+    std::vector<std::uint8_t> bytes;
+    TReadOnlyFile(PictureFile("map.jpg")).ReadInto(bytes, std::numeric_limits<std::uint64_t>::max());
     long faults = 0;
     for (auto _ : state) {
         TJPEGImage map;

@@ -1,40 +1,68 @@
-// Feeds arbitrary bytes to the bitmap reader, as a damaged or hostile computer icon file would.
-// The reader may only answer with a picture or one of the toolkit's errors; the sanitizers catch
-// any read or write out of bounds and any undefined arithmetic on the way.
+// Feeds arbitrary bytes to the bitmap reader, as a damaged or hostile computer icon file would,
+// within the reader's own limits: the program reads the icon within those, so the fuzzer meets
+// every picture size a user's file can ask for. The reader may only answer with a picture or
+// one of the toolkit's errors, and its answer for the bytes it says it uses must be its answer
+// for the whole input (the program reads a file no further); the sanitizers catch any read or
+// write out of bounds and any undefined arithmetic on the way.
 #include "BitmapReader.h"
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace {
 
-// A few bytes of compressed data may describe a bitmap of the full 64 Mi pixels; filling that
-// much memory on every such input would slow the search a thousandfold (at a mebipixel it
-// still ran at a tenth of the speed). Every side length is still allowed, so the size
-// arithmetic meets its extremes, and the refusal of larger bitmaps is still taken.
-constexpr BitmapLimits FuzzLimits{.MaxSide = DefaultBitmapLimits.MaxSide, .MaxPixels = std::int64_t{1} << 16};
+// The reader's answer: a picture, or the message of one of its errors.
+struct Answer {
+    std::optional<Pixels> picture;
+    std::string error;
+};
+
+Answer Read(const std::uint8_t* data, std::size_t size) {
+    try {
+        return {ReadBitmap(data, size), {}};
+    } catch (const EReadError& e) {
+        return {std::nullopt, "read: " + e.Message};
+    } catch (const EInvalidGraphic& e) {
+        return {std::nullopt, "invalid: " + e.Message};
+    } catch (const EOutOfResources& e) {
+        return {std::nullopt, "resources: " + e.Message};
+    }
+    // Anything else thrown (std::bad_alloc, another error kind) escapes and stops the fuzzer.
+}
+
+// A picture must hold exactly its pixels, all opaque, within the limits.
+void CheckPicture(const Pixels& picture) {
+    const auto count = static_cast<std::int64_t>(picture.Width) * picture.Height;
+    if (picture.Width < 0 || picture.Height < 0 || picture.Width > DefaultBitmapLimits.MaxSide ||
+        picture.Height > DefaultBitmapLimits.MaxSide || count > DefaultBitmapLimits.MaxPixels ||
+        picture.Argb.size() != static_cast<std::size_t>(count))
+        __builtin_trap();
+    for (std::uint32_t pixel : picture.Argb)
+        if ((pixel >> 24) != 0xFF)
+            __builtin_trap();
+}
+
+bool SameAnswer(const Answer& a, const Answer& b) {
+    if (a.error != b.error || a.picture.has_value() != b.picture.has_value())
+        return false;
+    return !a.picture || (a.picture->Width == b.picture->Width && a.picture->Height == b.picture->Height &&
+                          a.picture->Argb == b.picture->Argb);
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    try {
-        const Pixels picture = ReadBitmap(data, size, FuzzLimits);
-        // A picture must hold exactly its pixels, all opaque, within the limits.
-        const auto count = static_cast<std::int64_t>(picture.Width) * picture.Height;
-        if (picture.Width < 0 || picture.Height < 0 || picture.Width > FuzzLimits.MaxSide ||
-            picture.Height > FuzzLimits.MaxSide || count > FuzzLimits.MaxPixels ||
-            picture.Argb.size() != static_cast<std::size_t>(count))
-            __builtin_trap();
-        for (std::uint32_t pixel : picture.Argb)
-            if ((pixel >> 24) != 0xFF)
-                __builtin_trap();
-    } catch (const EReadError&) {
-    } catch (const EInvalidGraphic&) {
-    } catch (const EOutOfResources&) {
-    }
-    // Anything else thrown (std::bad_alloc, another error kind) escapes and stops the fuzzer.
+    const Answer whole = Read(data, size);
+    if (whole.picture)
+        CheckPicture(*whole.picture);
+    const std::uint64_t used = BitmapBytesUsed(data, std::min(size, BitmapHeadBytes));
+    if (used < size && !SameAnswer(Read(data, static_cast<std::size_t>(used)), whole))
+        __builtin_trap();
     return 0;
 }

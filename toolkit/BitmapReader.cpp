@@ -246,10 +246,11 @@ Palette ReadColourTable(ByteCursor& in, const BitmapInfo& info) {
 }
 
 // Where the pixel data starts. An offset of 0 is taken to mean "right after the colour table",
-// as some writers leave it; any other offset must lie past the headers and inside the file.
+// as some writers leave it; any other offset must lie past the headers, inside the file and
+// no further into it than pixel data may start.
 std::size_t PixelDataOffset(std::uint32_t offBits, std::size_t headersEnd, std::size_t tableEnd, std::size_t fileSize) {
     if (offBits == 0) return tableEnd;
-    if (offBits < headersEnd || offBits > fileSize) ThrowNotValid();
+    if (offBits < headersEnd || offBits > fileSize || offBits > MaxPixelDataOffset) ThrowNotValid();
     return offBits;
 }
 
@@ -390,26 +391,64 @@ Pixels BlackPicture(const BitmapInfo& info) {
     return picture;
 }
 
+// Everything before the pixel data, read and checked: what decides how much of the file the
+// pixels may take.
+struct BitmapHeaders {
+    BitmapInfo Info;
+    std::array<Channel, 3> Channels;
+    Palette Colours;
+    std::uint32_t OffBits = 0;
+    std::size_t HeadersEnd = 0;  // after the info header and any masks
+    std::size_t TableEnd = 0;    // after the colour table
+};
+
+BitmapHeaders ReadHeaders(const std::uint8_t* data, std::size_t size, const BitmapLimits& limits) {
+    BitmapHeaders headers;
+    ByteCursor in(data, size);
+    in.Need(FileHeaderSize);
+    if (in.U8() != 'B' || in.U8() != 'M') ThrowNotValid();
+    in.Skip(8);  // file size (often wrong) and two reserved words
+    headers.OffBits = in.U32();
+
+    headers.Info = ReadInfoHeader(in);
+    ValidateInfoHeader(headers.Info);
+    headers.Channels = ReadChannels(in, headers.Info);
+    CheckWithinLimits(headers.Info, limits);
+    headers.HeadersEnd = in.Position();
+    headers.Colours = ReadColourTable(in, headers.Info);
+    headers.TableEnd = in.Position();
+    return headers;
+}
+
+// The most bytes the pixels of this bitmap can take. Compressed data writes at least one
+// pixel for every two bytes, and a move skips at least one pixel for every four, so data
+// longer than four bytes a pixel, an end of row for every row and an end of bitmap can only
+// hold moves and row ends that change nothing.
+std::uint64_t PixelDataBound(const BitmapInfo& info) {
+    const auto rows = static_cast<std::uint64_t>(info.Rows());
+    if (!info.IsRle()) return RowStride(info) * rows;
+    return 4 * static_cast<std::uint64_t>(info.Width) * rows + 2 * rows + 2;
+}
+
+// Where in the file the reader stops looking: after the colour table, and after all the
+// pixel data the bitmap can take from where they start.
+std::uint64_t BitmapEnd(const BitmapHeaders& headers) {
+    const std::uint64_t start = headers.OffBits == 0 ? headers.TableEnd : headers.OffBits;
+    return std::max<std::uint64_t>(headers.TableEnd, start + PixelDataBound(headers.Info));
+}
+
 }  // namespace
 
 Pixels ReadBitmap(const std::uint8_t* data, std::size_t size) { return ReadBitmap(data, size, DefaultBitmapLimits); }
 
 Pixels ReadBitmap(const std::uint8_t* data, std::size_t size, const BitmapLimits& limits) {
     if (size == 0) return Pixels{};
-    ByteCursor in(data, size);
-    in.Need(FileHeaderSize);
-    if (in.U8() != 'B' || in.U8() != 'M') ThrowNotValid();
-    in.Skip(8);  // file size (often wrong) and two reserved words
-    const std::uint32_t offBits = in.U32();
-
-    const BitmapInfo info = ReadInfoHeader(in);
-    ValidateInfoHeader(info);
-    const std::array<Channel, 3> channels = ReadChannels(in, info);
-    CheckWithinLimits(info, limits);
-    const std::size_t headersEnd = in.Position();
-    const Palette palette = ReadColourTable(in, info);
+    const BitmapHeaders headers = ReadHeaders(data, size, limits);
+    const BitmapInfo& info = headers.Info;
+    // Nothing past the bitmap's end is looked at, so a caller may leave it unread.
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, BitmapEnd(headers)));
     ByteCursor pixelData(data, size);
-    pixelData.Skip(PixelDataOffset(offBits, headersEnd, in.Position(), size));
+    pixelData.Skip(PixelDataOffset(headers.OffBits, headers.HeadersEnd, headers.TableEnd, size));
 
     // Uncompressed rows are all checked for before the picture is made, so a short file that
     // claims a large bitmap costs no memory.
@@ -417,8 +456,23 @@ Pixels ReadBitmap(const std::uint8_t* data, std::size_t size, const BitmapLimits
 
     Pixels out = BlackPicture(info);
     if (info.IsRle())
-        RleDecoder(info, palette, out).Decode(pixelData);
+        RleDecoder(info, headers.Colours, out).Decode(pixelData);
     else
-        DecodeUncompressed(pixelData, info, PixelRowDecoder(info, palette, channels), out);
+        DecodeUncompressed(pixelData, info, PixelRowDecoder(info, headers.Colours, headers.Channels), out);
     return out;
+}
+
+std::uint64_t BitmapBytesUsed(const std::uint8_t* head, std::size_t size) {
+    try {
+        const BitmapHeaders headers = ReadHeaders(head, size, DefaultBitmapLimits);
+        // Pixel data said to start past the furthest place they may start: the head already
+        // holds the refusal.
+        if (headers.OffBits > MaxPixelDataOffset) return size;
+        return BitmapEnd(headers);
+    } catch (const EReadError&) {
+    } catch (const EInvalidGraphic&) {
+    } catch (const EOutOfResources&) {
+    }
+    // Headers the reader refuses: its answer is in the head.
+    return size;
 }

@@ -18,6 +18,23 @@ struct BitmapLimits {
 };
 inline constexpr BitmapLimits DefaultBitmapLimits{};
 
+// Pixel data start within the first 16 MiB of a file: after the headers and colour table
+// (about a kilobyte at most) there is room for anything a writer puts between them, and a
+// file that says its pixels lie further in is refused as not valid, without being read.
+inline constexpr std::uint64_t MaxPixelDataOffset = std::uint64_t{16} << 20;
+
+// The file's first bytes that hold all its headers and its colour table, at their largest:
+// the file header, the largest info header and a table of 256 four-byte colours.
+inline constexpr std::size_t BitmapHeadBytes = 14 + 124 + 256 * 4;
+
+// How many bytes from the start of a bitmap file the reader can use, judged from `head`, the
+// file's first BitmapHeadBytes bytes (or all of it, when it is shorter). A bitmap within the
+// limits takes its headers, its colour table and the pixel data it can hold; ReadBitmap never
+// looks past them, so the rest of a larger file need not be read. For headers the reader
+// refuses this is the head's own size, since the head then holds the reader's answer.
+// ReadBitmap of the file's first BitmapBytesUsed bytes gives what it gives for the whole file.
+std::uint64_t BitmapBytesUsed(const std::uint8_t* head, std::size_t size);
+
 // Decodes a whole .bmp file held in memory into opaque pixels (any alpha channel of the file
 // is ignored, as a plain bitmap draw does). An empty input gives an empty picture.
 // Throws EReadError("Stream read error") when the file ends early, EInvalidGraphic("Bitmap

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -56,12 +57,7 @@ bool IsDrivePath(const std::string& FileName) {
            (FileName[2] == '/' || FileName[2] == '\\');
 }
 
-// Only a definite "not there" lets the next place be tried: a place that exists in any form,
-// or that cannot be looked into, is the one the read must go to and fail on.
-bool Exists(const std::string& place) {
-    struct stat st {};
-    return ::lstat(place.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
-}
+bool Exists(const std::string& place);  // with the system's file calls, below
 
 }  // namespace
 
@@ -84,29 +80,39 @@ std::string LocalFileName(const std::string& FileName) {
     return places.front();
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
+// --- The system's file calls -----------------------------------------------------------------
+
+namespace {
+
+// Only a definite "not there" lets the next place be tried: a place that exists in any form,
+// or that cannot be looked into, is the one the read must go to and fail on.
+bool Exists(const std::string& place) {
+    struct stat st {};
+    return ::lstat(place.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+}  // namespace
+
+TReadOnlyFile::TReadOnlyFile(const std::string& FileName) {
     auto fail = [&]() -> EFOpenError { return EFOpenError("Cannot open file " + FileName); };
     // O_NONBLOCK: a FIFO put where the file should be must not hang the program.
-    int fd = ::open(LocalFileName(FileName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw fail();
+    const int descriptor = ::open(LocalFileName(FileName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) throw fail();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(descriptor);
         throw fail();
     }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buffer[65536];
+    FHandle = descriptor;
+    FSizeWhenOpened = static_cast<std::uint64_t>(st.st_size);
+}
+
+TReadOnlyFile::~TReadOnlyFile() { ::close(static_cast<int>(FHandle)); }
+
+std::size_t TReadOnlyFile::ReadSome(std::uint8_t* into, std::size_t count) {
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            throw EReadError("Stream read error");
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        const ssize_t n = ::read(static_cast<int>(FHandle), into, count);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw EReadError("Stream read error");
     }
-    ::close(fd);
-    return bytes;
 }

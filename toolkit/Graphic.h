@@ -14,8 +14,14 @@
 // A picture kind. Decoding may be deferred until the first time it is drawn.
 class TGraphic : public TObject {
 public:
-    // Takes the whole file's bytes; an empty file gives an empty picture.
+    // Takes the file's bytes, as many as BytesUsed asks for; an empty file gives an empty
+    // picture.
     virtual void LoadFromBytes(std::vector<std::uint8_t> bytes) = 0;
+    // How many bytes at the start of a file the picture can be read from, judged from `head`,
+    // the file's first HeadBytes() bytes (all of it, when it is shorter). The file is read no
+    // further. By default a file is read whole.
+    virtual std::size_t HeadBytes() const { return 0; }
+    virtual std::uint64_t BytesUsed(const std::vector<std::uint8_t>& /*head*/) const { return UINT64_MAX; }
     virtual bool Empty() const = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
@@ -32,22 +38,27 @@ private:
     mutable std::function<std::unique_ptr<TGraphic>()> FDoubleSource;
 };
 
-// A bitmap, read by the toolkit's own bitmap file reader.
+// A bitmap, read by the toolkit's own bitmap file reader. Its pixels never change once read,
+// so bitmaps of the same pixels hold them once: every computer's icon is read from the same
+// file at every add, and a file of a kilobyte can hold a picture of 256 MiB.
 class TBitmap : public TGraphic {
 public:
-    TBitmap() = default;
-    explicit TBitmap(Pixels image) : FImage(std::move(image)) {}
+    TBitmap();
+    explicit TBitmap(Pixels image);
 
-    // Decodes a whole .bmp file.
+    // Decodes a .bmp file.
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
+    // Its headers tell how far its pixel data reach.
+    std::size_t HeadBytes() const override;
+    std::uint64_t BytesUsed(const std::vector<std::uint8_t>& head) const override;
 
-    bool Empty() const override { return FImage.Empty(); }
-    int Width() const override { return FImage.Width; }
-    int Height() const override { return FImage.Height; }
-    const Pixels& Image() override { return FImage; }
+    bool Empty() const override { return FImage->Empty(); }
+    int Width() const override { return FImage->Width; }
+    int Height() const override { return FImage->Height; }
+    const Pixels& Image() override { return *FImage; }
 
 private:
-    Pixels FImage;
+    std::shared_ptr<const Pixels> FImage;
 };
 
 // The pixels to show `graphic` with on `canvas`: its double-size drawing where the canvas

@@ -13,8 +13,9 @@
 
 class TPicture : public TObject {
 public:
-    // Opens the file for reading only, reads it whole and takes the picture of the kind
-    // its extension tells (see ReadGraphic).
+    // Opens the file for reading only, reads as much of it as a picture of the kind its
+    // extension tells can take (see ReadGraphic and TGraphic::BytesUsed) and takes that
+    // picture.
     void LoadFromFile(const std::string& FileName);
     void Assign(std::unique_ptr<TGraphic> graphic);
     std::function<void()> OnChange;

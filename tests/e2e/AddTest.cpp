@@ -4,6 +4,9 @@
 
 #include "Harness.h"
 
+#include <cstdint>
+#include <filesystem>
+
 namespace e2e {
 namespace {
 
@@ -121,6 +124,35 @@ TEST_F(AddWithoutIconTest, ShowsTheErrorDisplayAndAddsNothing) {
         << "something was drawn at the place asked";
     ASSERT_TRUE(X().Settle(App().MainWindow()));
     EXPECT_EQ(changed(CaptureClient(place)), 0) << "something was drawn at the place asked";
+    Click(kButtonCentres[0]);
+    EXPECT_TRUE(App().WaitForDialog("新增")) << "the Add button does not work after the failure";
+}
+
+// An icon file far larger than the machine's memory (a hole of a tebibyte, which takes no
+// disk) is read only as far as its picture can use: after the sample it changes nothing, and
+// alone it is no bitmap. Either way the add ends at once and the window takes input again.
+class HugeIconFileTest : public ProgramTest {
+protected:
+    void MakeHuge(bool keepTheSample) {
+        const std::filesystem::path icon = App().Home() / "data/classroom-map/drives/d/Project/icon/AddPc.bmp";
+        if (!keepTheSample) std::filesystem::resize_file(icon, 0);
+        std::filesystem::resize_file(icon, std::uintmax_t{1} << 40);
+    }
+};
+
+TEST_F(HugeIconFileTest, ThatBeginsWithTheSampleShowsTheSample) {
+    MakeHuge(true);
+    ASSERT_TRUE(AddComputer("PC01", {300, 150}));
+    EXPECT_TRUE(AddComputer("PC02", {400, 300}));
+}
+
+TEST_F(HugeIconFileTest, OfNothingShowsTheErrorDisplayAndTheWindowTakesInputAgain) {
+    MakeHuge(false);
+    Click(kButtonCentres[0]);
+    ASSERT_TRUE(Answer("新增", "PC01"));
+    ASSERT_TRUE(Answer("X", "300"));
+    ASSERT_TRUE(Answer("Y", "150"));
+    ASSERT_TRUE(DismissErrorDisplay());
     Click(kButtonCentres[0]);
     EXPECT_TRUE(App().WaitForDialog("新增")) << "the Add button does not work after the failure";
 }

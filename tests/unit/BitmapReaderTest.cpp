@@ -377,6 +377,120 @@ TEST_P(HostileBitmaps, GiveTheirExactError)
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileBitmaps, testing::ValuesIn(HostileRows()), RowName<HostileRow>);
 
+// --- How much of a file the reader uses -----------------------------------------------------
+
+// What the reader makes of some bytes: the picture, or the error it throws.
+struct Outcome {
+    std::optional<Pixels> picture;
+    std::string error;  // the error's kind and message
+
+    friend bool operator==(const Outcome& a, const Outcome& b)
+    {
+        if (a.picture.has_value() != b.picture.has_value() || a.error != b.error)
+            return false;
+        return !a.picture || (a.picture->Width == b.picture->Width && a.picture->Height == b.picture->Height &&
+                              a.picture->Argb == b.picture->Argb);
+    }
+    friend std::ostream& operator<<(std::ostream& os, const Outcome& o)
+    {
+        if (o.picture)
+            return os << "a " << o.picture->Width << "x" << o.picture->Height << " picture";
+        return os << o.error;
+    }
+};
+
+Outcome Read(const Bytes& bytes, std::size_t size)
+{
+    try {
+        return {ReadBitmap(bytes.data(), size), {}};
+    } catch (const Exception& e) {
+        return {std::nullopt, std::string(typeid(e).name()) + ": " + e.Message};
+    }
+}
+
+// The bytes the reader uses, judged from the file's start as a file reader sees it.
+std::uint64_t BytesUsedOf(const Bytes& file)
+{
+    return BitmapBytesUsed(file.data(), std::min(file.size(), BitmapHeadBytes));
+}
+
+// Whatever follows a file: were the reader to look at it, a picture would change (more rows
+// of compressed data, another colour) or an error would go.
+Bytes WithBytesAfter(Bytes file)
+{
+    file.insert(file.end(), 4096, 0x01);
+    return file;
+}
+
+// Every file, valid or damaged, with more bytes after it: the reader gives the same answer for
+// the file cut where it says it stops as for the whole of it, so a file reader may stop there.
+TEST(BitmapReader, AnswersTheSameForTheBytesItSaysItUses)
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const ValidRow& row : ValidRows())
+        files.emplace_back(row.name, Build(row.file));
+    for (const HostileRow& row : HostileRows())
+        files.emplace_back(row.name, row.bytes);
+    for (const auto& [name, file] : files) {
+        for (const Bytes& bytes : {file, WithBytesAfter(file)}) {
+            const std::uint64_t used = BytesUsedOf(bytes);
+            const auto cut = static_cast<std::size_t>(std::min<std::uint64_t>(used, bytes.size()));
+            EXPECT_EQ(Read(bytes, cut), Read(bytes, bytes.size())) << name << ", " << bytes.size() << " bytes";
+        }
+    }
+}
+
+// Uncompressed pixel data have a known length: nothing after them is used. Compressed data
+// may be followed by more of the same, up to the most a bitmap of the size can take, so the
+// files' own compressed data are always used whole.
+TEST(BitmapReader, StopsAtTheEndOfThePixelData)
+{
+    for (const ValidRow& row : ValidRows()) {
+        const Bytes file = Build(row.file);
+        const std::uint64_t used = BytesUsedOf(WithBytesAfter(file));
+        if (row.file.compression == BI_RLE8 || row.file.compression == BI_RLE4)
+            EXPECT_GE(used, file.size()) << row.name;
+        else
+            EXPECT_EQ(used, file.size()) << row.name;
+    }
+}
+
+// Files whose headers the reader refuses are answered from their first bytes alone, however
+// long they are: a file of gigabytes that is no bitmap costs no more than its start.
+TEST(BitmapReader, UsesOnlyTheStartOfAFileItRefuses)
+{
+    const std::vector<HostileRow> rows = HostileRows();
+    std::vector<std::string> refused = {"no_bm_magic", "header_size_20", "header_size_near_4_gib", "width_zero",
+                                        "planes_two", "bit_count_2", "257_colours_for_8bpp", "overlapping_masks",
+                                        "offset_near_4_gib"};
+    for (const HostileRow& row : rows)
+        if (row.error.type == typeid(EOutOfResources))
+            refused.push_back(row.name);
+    for (const std::string& name : refused) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const HostileRow& r) { return r.name == name; });
+        ASSERT_NE(row, rows.end()) << "no hostile file " << name;
+        EXPECT_LE(BytesUsedOf(WithBytesAfter(row->bytes)), BitmapHeadBytes) << name;
+    }
+}
+
+// Pixel data may start anywhere in the first 16 MiB, and no further in.
+TEST(BitmapReader, PixelDataStartWithinTheFirst16MiB)
+{
+    const std::uint32_t headers = 14 + 40;
+    const Bytes atTheFurthest = Build(Bmp().OffBits(static_cast<std::uint32_t>(MaxPixelDataOffset))
+                                          .Gap(Bytes(MaxPixelDataOffset - headers, 0))
+                                          .Data({0, 0, 0xFF, 0}));
+    const Pixels picture = ReadBitmap(atTheFurthest.data(), atTheFurthest.size());
+    EXPECT_EQ(picture.Argb, std::vector<std::uint32_t>{Red});
+
+    const Bytes oneFurther = Build(Bmp().OffBits(static_cast<std::uint32_t>(MaxPixelDataOffset + 1))
+                                       .Gap(Bytes(MaxPixelDataOffset + 1 - headers, 0))
+                                       .Data({0, 0, 0xFF, 0}));
+    EXPECT_EQ(Read(oneFurther, oneFurther.size()).error,
+              std::string(typeid(EInvalidGraphic).name()) + ": Bitmap image is not valid");
+    EXPECT_LE(BytesUsedOf(oneFurther), BitmapHeadBytes);
+}
+
 // A caller's tighter limits refuse a bitmap by either side or by its pixel count; limits looser
 // than the defaults cannot lift them, as the reader's arithmetic relies on them.
 TEST(BitmapReader, LimitsRefuseBySideAndByPixelCount)

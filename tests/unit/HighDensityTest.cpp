@@ -295,6 +295,16 @@ TEST_F(ComputerIconFile, TheSampleIconGetsItsDouble) {
     EXPECT_EQ(picture.Graphic()->Double()->Width(), 64);
 }
 
+// The reader stops where the sample's pixels end, but the file is more than the sample.
+TEST_F(ComputerIconFile, TheSampleWithMoreAfterItGetsNone) {
+    std::vector<std::uint8_t> bytes = Backend::ReadResource("AddPc.bmp");
+    bytes.push_back(0);
+    TPicture picture;
+    picture.LoadFromFile(Write(bytes));
+    EXPECT_EQ(picture.Graphic()->Width(), 32);
+    EXPECT_EQ(picture.Graphic()->Double(), nullptr);
+}
+
 TEST_F(ComputerIconFile, AnotherPictureByTheSameNameGetsNone) {
     std::vector<std::uint8_t> bytes = Backend::ReadResource("AddPc.bmp");
     bytes.back() ^= 0xFF;  // one pixel of another colour

@@ -1,6 +1,7 @@
 // Where the files the program names by drive paths are found on this system, and reading
-// a file whole. The core implements it for POSIX systems (toolkit/DriveFiles.cpp), the
-// Windows backend for Windows.
+// such a file. The core implements it for POSIX systems (toolkit/DriveFiles.cpp), the
+// Windows backend for Windows (toolkit/win32/DriveFiles.cpp); ReadInto is shared
+// (toolkit/ReadOnlyFile.cpp).
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,9 @@
 // with the drive letter in lower case. A relative folder in either variable is not valid and
 // is left out (a variable left with none counts as unset); without an absolute $HOME there is
 // no per-user place. Any other name stands for itself alone.
-// On Windows (toolkit/win32/DriveFiles.cpp) a drive path is first the file itself, then the
-// same path under drives/ in the program's folder, drive letter in lower case
-// (<folder>/drives/d/Project/x.bmp), where its installer puts the sample computer icon.
+// On Windows a drive path is first the file itself, then the same path under drives/ in the
+// program's folder, drive letter in lower case (<folder>/drives/d/Project/x.bmp), where its
+// installer puts the sample computer icon.
 std::vector<std::string> DriveFileCandidates(const std::string& FileName);
 
 // The place a file name is read from: the first of its candidates that exists, else the
@@ -27,7 +28,28 @@ std::vector<std::string> DriveFileCandidates(const std::string& FileName);
 // must give its error rather than be hidden behind the system's copy.
 std::string LocalFileName(const std::string& FileName);
 
-// Reads the whole file, found as LocalFileName finds it, opened for reading only. Anything
-// that is not a regular file that can be opened (missing, no folder, no access, a directory
-// or a device) fails with EFOpenError "Cannot open file <FileName>", quoting the name as given.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName);
+// A file found as LocalFileName finds it, opened for reading only and read from its start, as
+// far as the reader asks: a file may be far larger than what its reader can use, or growing.
+class TReadOnlyFile {
+public:
+    // Anything that is not a regular file that can be opened (missing, no folder, no access, a
+    // directory, a device or a FIFO) fails with EFOpenError "Cannot open file <FileName>",
+    // quoting the name as given.
+    explicit TReadOnlyFile(const std::string& FileName);
+    ~TReadOnlyFile();
+    TReadOnlyFile(const TReadOnlyFile&) = delete;
+    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
+
+    // Reads on until `bytes` holds the file's first `count` bytes, or all of them when the
+    // file is shorter; a file that grows while it is read is read as far as it has grown.
+    // A failing read throws EReadError "Stream read error".
+    void ReadInto(std::vector<std::uint8_t>& bytes, std::uint64_t count);
+
+private:
+    // Reads up to `count` bytes at the file's current position into `into`; 0 at its end.
+    std::size_t ReadSome(std::uint8_t* into, std::size_t count);
+
+    // The system's handle of the open file: a descriptor on POSIX systems, a HANDLE on Windows.
+    std::intptr_t FHandle = -1;
+    std::uint64_t FSizeWhenOpened = 0;
+};

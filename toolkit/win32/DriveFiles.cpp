@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "AsciiText.h"
 #include "Backend.h"
 #include "Win32Text.h"
@@ -47,7 +49,7 @@ std::string LocalFileName(const std::string& FileName) {
     return places.front();
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
+TReadOnlyFile::TReadOnlyFile(const std::string& FileName) {
     auto fail = [&]() -> EFOpenError { return EFOpenError("Cannot open file " + FileName); };
     HANDLE file = CreateFileW(Widen(LocalFileName(FileName)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -59,18 +61,16 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
         CloseHandle(file);
         throw fail();
     }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    std::uint8_t buffer[65536];
-    for (;;) {
-        DWORD n = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
-            CloseHandle(file);
-            throw EReadError("Stream read error");
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    CloseHandle(file);
-    return bytes;
+    FHandle = reinterpret_cast<std::intptr_t>(file);
+    FSizeWhenOpened = static_cast<std::uint64_t>(size.QuadPart);
+}
+
+TReadOnlyFile::~TReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(FHandle)); }
+
+std::size_t TReadOnlyFile::ReadSome(std::uint8_t* into, std::size_t count) {
+    // ReadFile takes a 32-bit count; the reader asks again for the rest.
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(FHandle), into, asked, &got, nullptr)) throw EReadError("Stream read error");
+    return got;
 }
