@@ -111,6 +111,10 @@ class Desktop:
     def barrier(self):
         """Returns once the desktop has acted on all input sent so far."""
 
+    def bring_pointer_in(self):
+        """Called once the program's window is on the screen, before the first input: the
+        pointer is brought onto the desktop as a hand brings it in."""
+
     def window_count(self, program):
         """How many windows the program shows, where the desktop can tell; else None."""
         return None
@@ -119,10 +123,12 @@ class Desktop:
 class XServer(Desktop):
     """An Xvfb of our own, driven with XTest. Without a window manager the program's X
     windows sit where they ask to be; with one, it frames and places them."""
+    server_size = SCREEN    # the X screen; the desktop is read from its SCREEN-sized top left
 
     def start_server(self):
         read, write = os.pipe()
-        self.xvfb = self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+        width, height = self.server_size
+        self.xvfb = self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
                                 "-nolisten", "tcp", "-noreset"], log=f"{self.work}/xvfb.log", pass_fds=(write,))
         os.close(write)
         # Xvfb writes the number and the newline apart: read up to the newline.
@@ -366,12 +372,29 @@ class MutterX11(XWithManager):
 
 class NestedCompositor(XServer):
     """A Wayland compositor in a window of our Xvfb, driven through it with XTest; the program
-    is its native Wayland client."""
+    is its native Wayland client.
+
+    The compositor takes its pointer's place from the pointer's crossings into its window.
+    A crossing that comes before the compositor has drawn can leave it with no place it can
+    trust (weston 10 turns the point with a matrix it makes at its first repaint, and then
+    moves its pointer by differences from a place that is not a number): so the X screen is
+    taller than the compositor's window, the pointer rests below the window while the
+    compositor starts, and it comes in only once the compositor has drawn."""
     wayland = True
     socket = "classroom-map-desktop"
+    server_size = (SCREEN[0], SCREEN[1] + 64)
+    OUTSIDE = (SCREEN[0] // 2, SCREEN[1] + 32)   # on the X screen, below the compositor's window
+
+    # The pointer crosses into the compositor's window before it has drawn, as where it
+    # rests there while the compositor starts: the desktop must come back from that.
+    early_crossing = False
 
     def start_server(self):
         super().start_server()
+        self.move(self.OUTSIDE)
+        if self.early_crossing:
+            self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            self.d.sync()
         env = dict(os.environ, DISPLAY=self.display_name, XDG_RUNTIME_DIR=self.runtime_dir(),
                    HOME=f"{self.work}/wm-home")
         env.pop("WAYLAND_DISPLAY", None)
@@ -382,7 +405,31 @@ class NestedCompositor(XServer):
             if self.compositor.poll() is not None:
                 raise RuntimeError(f"the compositor ended: see {self.work}/compositor.log")
             return os.path.exists(f"{self.runtime_dir()}/{self.socket}")
+        if self.early_crossing:
+            self.cross_early()
         wait_for(listening, "the compositor's socket appeared")
+
+    def cross_early(self):
+        """As the compositor maps its window, stops it and moves the pointer in: the crossing
+        waits in its queue when it goes on, ahead of its first repaint."""
+        def mapped():
+            while self.d.pending_events():
+                if self.d.next_event().type == X.MapNotify:
+                    return True
+            if self.compositor.poll() is not None:
+                raise RuntimeError(f"the compositor ended: see {self.work}/compositor.log")
+            self.d.sync()
+            return False
+        wait_for(mapped, "the compositor mapped its window", poll=0)
+        os.killpg(self.compositor.pid, signal.SIGSTOP)
+        self.move((SCREEN[0] // 2, SCREEN[1] // 2))
+        os.killpg(self.compositor.pid, signal.SIGCONT)
+
+    def bring_pointer_in(self):
+        # The program's window on the screen shows that the compositor has drawn: the
+        # pointer leaves the compositor's window, if it is in it, and comes back in.
+        self.move(self.OUTSIDE)
+        self.move((SCREEN[0] // 2, SCREEN[1] // 2))
 
     def program_environment(self):
         return {"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": self.runtime_dir()}
@@ -544,12 +591,20 @@ class Sway(Desktop):
         return windows(json.loads(self.swaymsg("-t", "get_tree").stdout))
 
 
+class WestonEarlyCrossing(Weston):
+    """weston, with the pointer's first crossing into its window made to come before its
+    first repaint, the order that a fresh machine meets by chance."""
+    name = "weston-early-crossing"
+    early_crossing = True
+
+
 ROWS = {
     "xfwm4": Xfwm4,
     "openbox": Openbox,
     "mutter-x11": MutterX11,
     "mutter-wayland": MutterWayland,
     "weston": Weston,
+    "weston-early-crossing": WestonEarlyCrossing,
     "sway": Sway,
 }
 

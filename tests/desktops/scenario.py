@@ -5,7 +5,7 @@ window while a dialog is open, and close the window. Everything is checked on th
 on X11 also on the program's windows), and every wait is for a state, never for a time.
 
 Usage: scenario.py DESKTOP PROGRAM PICTURES OUTPUT [VIRTUAL_POINTER]
-DESKTOP is one of: xfwm4 openbox mutter-x11 mutter-wayland weston sway."""
+DESKTOP is one of: xfwm4 openbox mutter-x11 mutter-wayland weston weston-early-crossing sway."""
 import os
 import shutil
 import signal
@@ -255,6 +255,7 @@ class Visit:
         self.window = self.waited(lambda: screen.find_map(d.screenshot(), self.pictures),
                                   "the main window shows the classroom map")
         print(f"      client area at {self.window.rect()}")
+        d.bring_pointer_in()
         if self.x11_main is not None:
             self.expect(d.bounds(self.x11_main)[:2] == (self.window.x, self.window.y),
                         "the map is where the main window's inside is")
