@@ -97,6 +97,9 @@ class Desktop:
         raise NotImplementedError
 
     pointer_in_screenshots = False
+    # close() is the desktop's own close of a window (its close button, a request to the
+    # window manager or compositor), which may also be tried while a dialog is open.
+    closes_while_dialog_open = True
 
     def pointer_boxes(self, points):
         """Screen boxes where a screenshot may show the pointer, at the points it was put."""
@@ -440,9 +443,11 @@ class NestedCompositor(XServer):
     # The compositor draws its own pointer into its window.
     pointer_in_screenshots = True
 
+    # Neither compositor here offers a close to a client of its test session: the session
+    # ending (SIGTERM) closes the window as the desktop does, dialog or not.
+    closes_while_dialog_open = False
+
     def close(self, program):
-        # Neither compositor here offers a close to a client of its test session: the
-        # session ending (SIGTERM) closes the window as the desktop does.
         program.send_signal(signal.SIGTERM)
 
 

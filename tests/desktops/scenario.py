@@ -224,6 +224,16 @@ class Visit:
             return d.viewable(w) and state is not None and state[0] == 1 and d.focused(w)
         self.waited(shown_with_keyboard, "asked to minimise, the prompt is still shown and keeps the keyboard")
 
+    def close_while_dialog_open(self, what):
+        """The desktop's own close of the main window while a dialog is open: the window
+        waits for its dialog (the keys typed next, seen in the dialog, show that the program
+        took the close and runs on with the dialog open)."""
+        if not self.desktop.closes_while_dialog_open:
+            return
+        self.desktop.close(self.program)
+        self.settled()
+        print(f"      closed the main window with {what} open", flush=True)
+
     # --- the visit
     def run(self):
         d = self.desktop
@@ -314,6 +324,7 @@ class Visit:
         if self.x11_main is not None:
             box_window = self.waited(lambda: self.x11_dialog(PROGRAM_TITLE), "the error display has the keyboard")
             self.check_x11_dialog(box_window, "error display", ("the main window", self.frame(self.x11_main)))
+        self.close_while_dialog_open("the error display")
         # A click on the map, away from it, then Return: it closes, and no pc2 was added.
         self.click(AWAY_ON_MAP)
         self.settled()
@@ -334,6 +345,7 @@ class Visit:
         before = self.take_reference()
         self.click(ADD)
         box, shot = self.waited(lambda: self.new_dialog((before, None), "新增"), "the name prompt opened")
+        self.close_while_dialog_open("the name prompt")
         self.click(AWAY_ON_MAP)
         self.settled()
         if self.x11_main is not None:
@@ -342,6 +354,7 @@ class Visit:
             self.check_cannot_be_minimised(prompt)
         last = self.answer((before, None), "pc3", title="新增")
         self.save("7-pc3-typed-after-click", last[0])
+        self.require(self.program.poll() is None, "the program runs on after its window was closed with a dialog open")
         last = self.answer(last, "", key="Escape", title="X")
         self.answer(last, "", key="Escape", title="Y")
         # Esc answered X and Y with their defaults: pc3 stands at (75, 75).
