@@ -100,6 +100,8 @@ class Desktop:
     # close() is the desktop's own close of a window (its close button, a request to the
     # window manager or compositor), which may also be tried while a dialog is open.
     closes_while_dialog_open = True
+    # After a click on the main window while a dialog is open, X's focus is where the keys go.
+    focus_follows_keyboard_after_click = True
 
     def pointer_boxes(self, points):
         """Screen boxes where a screenshot may show the pointer, at the points it was put."""
@@ -120,6 +122,11 @@ class Desktop:
 
     def window_count(self, program):
         """How many windows the program shows, where the desktop can tell; else None."""
+        return None
+
+    def title_shown(self, program, window):
+        """The main window's title as the desktop shows it, where the test can read it from
+        the desktop (its client area is the window given); else None."""
         return None
 
 
@@ -373,6 +380,29 @@ class MutterX11(XWithManager):
             return None
 
 
+class KWinX11(XWithManager):
+    name = "kwin-x11"
+    compositing = True
+    command = ["dbus-run-session", "--", "kwin_x11", "--replace"]
+    # KWin leaves X's focus on the main window after a click on it, while Qt still sends the
+    # keys to the dialog: the keys typed next, seen in the dialog, show where they go.
+    focus_follows_keyboard_after_click = False
+
+    def barrier(self):
+        # KWin answers no request for frame extents: it is asked to change the number of
+        # virtual desktops instead (between one and two; the program's windows stay on the
+        # first), and has acted on everything before once the root window says so.
+        count = self.property(self.root, "_NET_NUMBER_OF_DESKTOPS", Xatom.CARDINAL)
+        wanted = 2 if count is None or len(count) == 0 or count[0] != 2 else 1
+        self.send(self.root, "_NET_NUMBER_OF_DESKTOPS", [wanted],
+                  mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+
+        def answered():
+            now = self.property(self.root, "_NET_NUMBER_OF_DESKTOPS", Xatom.CARDINAL)
+            return now is not None and len(now) > 0 and now[0] == wanted
+        wait_for(answered, "the window manager answered")
+
+
 class NestedCompositor(XServer):
     """A Wayland compositor in a window of our Xvfb, driven through it with XTest; the program
     is its native Wayland client.
@@ -588,12 +618,53 @@ class Sway(Desktop):
     def close(self, program):
         self.swaymsg(f"[pid={program.pid}]", "kill")
 
+    def title_shown(self, program, window):
+        def titles(node):
+            own = [node.get("name") or ""] if node.get("pid") == program.pid else []
+            return own + [t for child in node.get("nodes", []) + node.get("floating_nodes", [])
+                          for t in titles(child)]
+        found = titles(json.loads(self.swaymsg("-t", "get_tree").stdout))
+        return found[0] if found else None
+
     def window_count(self, program):
         def windows(node):
             own = node.get("pid") == program.pid and node.get("type") in ("con", "floating_con")
             children = node.get("nodes", []) + node.get("floating_nodes", [])
             return int(own) + sum(windows(child) for child in children)
         return windows(json.loads(self.swaymsg("-t", "get_tree").stdout))
+
+
+class KWinWayland(NestedCompositor):
+    name = "kwin-wayland"
+
+    def command(self):
+        # The installed binary carries a file capability (to raise its own limits) that a
+        # sandbox may refuse to start: a copy of it carries none.
+        copy = f"{self.work}/kwin_wayland"
+        shutil.copyfile(shutil.which("kwin_wayland"), copy)
+        os.chmod(copy, 0o755)
+        return ["dbus-run-session", "--", copy, f"--x11-display={self.display_name}", f"--socket={self.socket}",
+                f"--width={SCREEN[0]}", f"--height={SCREEN[1]}", "--no-lockscreen", "--no-global-shortcuts",
+                "--no-kactivities"]
+
+    def title_shown(self, program, window):
+        # KWin draws the title bar: above the client area, between the window's icon at its
+        # left end and the buttons at its right, a title (centred) shows as pixels unlike the
+        # bar's own colour.
+        left, top, right, _ = window.rect()
+        bar = self.screenshot().crop((left + 40, top - 26, right - 100, top - 6))
+        colours = sorted(bar.getcolors(bar.width * bar.height), reverse=True)
+        unlike = sum(n for n, colour in colours[1:])
+        return "" if unlike <= 4 else f"{unlike} pixels of text"
+
+    closes_while_dialog_open = True
+
+    def close(self, program):
+        # KWin's close button, at the right end of the title bar it draws over the window.
+        left, top, right, _ = self.client_area.rect()
+        self.move((right - 20, top - 19))
+        self.press()
+        self.release()
 
 
 class WestonEarlyCrossing(Weston):
@@ -607,7 +678,9 @@ ROWS = {
     "xfwm4": Xfwm4,
     "openbox": Openbox,
     "mutter-x11": MutterX11,
+    "kwin-x11": KWinX11,
     "mutter-wayland": MutterWayland,
+    "kwin-wayland": KWinWayland,
     "weston": Weston,
     "weston-early-crossing": WestonEarlyCrossing,
     "sway": Sway,
