@@ -43,6 +43,7 @@ class Visit:
         self.failures = []
         self.pointer_points = []
         self.program = None
+        self.closed_with_dialog_open = None     # the dialog that was open when the window was closed
 
     # --- reporting
     def expect(self, condition, what, detail=""):
@@ -63,8 +64,14 @@ class Visit:
 
     def waited(self, condition, what):
         """Waits for the state; a state that never comes is a failure of the scenario."""
+        def reached():
+            # Once the main window was closed with a dialog open, the program must run on.
+            if self.closed_with_dialog_open and self.program.poll() is not None:
+                self.save("timeout")
+                raise Failure(f"the program ended when its window was closed with {self.closed_with_dialog_open} open")
+            return condition()
         try:
-            value = wait_for(condition, what)
+            value = wait_for(reached, what)
         except TimeoutError:
             self.save("timeout")
             raise Failure(f"timed out waiting: {what}")
@@ -236,6 +243,7 @@ class Visit:
             return
         self.desktop.close(self.program)
         self.settled()
+        self.closed_with_dialog_open = what
         print(f"      closed the main window with {what} open", flush=True)
 
     # --- the visit
@@ -365,6 +373,7 @@ class Visit:
         last = self.answer((before, None), "pc3", title="新增", after_click=True)
         self.save("7-pc3-typed-after-click", last[0])
         self.require(self.program.poll() is None, "the program runs on after its window was closed with a dialog open")
+        self.closed_with_dialog_open = None
         last = self.answer(last, "", key="Escape", title="X")
         self.answer(last, "", key="Escape", title="Y")
         # Esc answered X and Y with their defaults: pc3 stands at (75, 75).
