@@ -301,16 +301,35 @@ class XWithManager(XServer):
         # An unmapped window of ours, whose frame extents the manager is asked for as a barrier.
         self.probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask)
         self.d.sync()
+        # A manager that has taken the screen can still be starting: openbox claims it at the
+        # start of its start-up and never manages a window mapped before its main loop runs
+        # (the window stays unmapped). So the program starts once the manager answers; a
+        # request sent while it starts can go unanswered, so it is asked again until it does.
+        asked = [self.ask()]
 
-    def barrier(self):
-        # A manager answers the messages sent to it in order: once it has answered this one, it
-        # has acted on every click and request before it.
+        def answering():
+            if self.wm.poll() is not None:
+                raise RuntimeError(f"{self.command[0]} ended: see {self.work}/wm.log")
+            if asked[0]():
+                return True
+            asked[0] = self.ask()
+            return False
+        wait_for(answering, f"{self.command[0]} answered its first request", poll=0.2)
+
+    def ask(self):
+        """Sends the manager a request it answers in order with the rest; returns whether it
+        has answered. Asked for frame extents of the probe."""
         extents = self.atom("_NET_FRAME_EXTENTS")
         self.probe.delete_property(extents)
         self.d.sync()
         self.send(self.probe, "_NET_REQUEST_FRAME_EXTENTS", [], target=self.root,
                   mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-        wait_for(lambda: self.frame_extents(self.probe) is not None, "the window manager answered")
+        return lambda: self.frame_extents(self.probe) is not None
+
+    def barrier(self):
+        # A manager answers the messages sent to it in order: once it has answered this one, it
+        # has acted on every click and request before it.
+        wait_for(self.ask(), "the window manager answered")
 
 
 class Xfwm4(XWithManager):
@@ -388,10 +407,10 @@ class KWinX11(XWithManager):
     # keys to the dialog: the keys typed next, seen in the dialog, show where they go.
     focus_follows_keyboard_after_click = False
 
-    def barrier(self):
+    def ask(self):
         # KWin answers no request for frame extents: it is asked to change the number of
         # virtual desktops instead (between one and two; the program's windows stay on the
-        # first), and has acted on everything before once the root window says so.
+        # first), and has answered once the root window says so.
         count = self.property(self.root, "_NET_NUMBER_OF_DESKTOPS", Xatom.CARDINAL)
         wanted = 2 if count is None or len(count) == 0 or count[0] != 2 else 1
         self.send(self.root, "_NET_NUMBER_OF_DESKTOPS", [wanted],
@@ -400,7 +419,7 @@ class KWinX11(XWithManager):
         def answered():
             now = self.property(self.root, "_NET_NUMBER_OF_DESKTOPS", Xatom.CARDINAL)
             return now is not None and len(now) > 0 and now[0] == wanted
-        wait_for(answered, "the window manager answered")
+        return answered
 
 
 class NestedCompositor(XServer):
