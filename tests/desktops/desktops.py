@@ -492,7 +492,7 @@ class NestedCompositor(XServer):
     # The compositor draws its own pointer into its window.
     pointer_in_screenshots = True
 
-    # Neither compositor here offers a close to a client of its test session: the session
+    # mutter and weston here offer no close to a client of their test session: the session
     # ending (SIGTERM) closes the window as the desktop does, dialog or not.
     closes_while_dialog_open = False
 
@@ -673,7 +673,7 @@ class KWinWayland(NestedCompositor):
         left, top, right, _ = window.rect()
         bar = self.screenshot().crop((left + 40, top - 26, right - 100, top - 6))
         colours = sorted(bar.getcolors(bar.width * bar.height), reverse=True)
-        unlike = sum(n for n, colour in colours[1:])
+        unlike = sum(n for n, _ in colours[1:])
         return "" if unlike <= 4 else f"{unlike} pixels of text"
 
     closes_while_dialog_open = True

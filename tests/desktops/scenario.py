@@ -372,8 +372,10 @@ class Visit:
             self.check_cannot_be_minimised(prompt)
         last = self.answer((before, None), "pc3", title="新增", after_click=True)
         self.save("7-pc3-typed-after-click", last[0])
-        self.require(self.program.poll() is None, "the program runs on after its window was closed with a dialog open")
-        self.closed_with_dialog_open = None
+        if self.closed_with_dialog_open:
+            self.require(self.program.poll() is None,
+                         "the program runs on after its window was closed with a dialog open")
+            self.closed_with_dialog_open = None
         last = self.answer(last, "", key="Escape", title="X")
         self.answer(last, "", key="Escape", title="Y")
         # Esc answered X and Y with their defaults: pc3 stands at (75, 75).
