@@ -100,6 +100,8 @@ class Desktop:
     # close() is the desktop's own close of a window (its close button, a request to the
     # window manager or compositor), which may also be tried while a dialog is open.
     closes_while_dialog_open = True
+    # close() ends the session (SIGTERM) rather than closing the window.
+    close_is_session_end = False
     # After a click on the main window while a dialog is open, X's focus is where the keys go.
     focus_follows_keyboard_after_click = True
 
@@ -495,6 +497,7 @@ class NestedCompositor(XServer):
     # mutter and weston here offer no close to a client of their test session: the session
     # ending (SIGTERM) closes the window as the desktop does, dialog or not.
     closes_while_dialog_open = False
+    close_is_session_end = True
 
     def close(self, program):
         program.send_signal(signal.SIGTERM)
@@ -677,6 +680,7 @@ class KWinWayland(NestedCompositor):
         return "" if unlike <= 4 else f"{unlike} pixels of text"
 
     closes_while_dialog_open = True
+    close_is_session_end = False
 
     def close(self, program):
         # KWin's close button, at the right end of the title bar it draws over the window.

@@ -385,6 +385,13 @@ class Visit:
         self.expect_one_window("every prompt closed")
 
         # Close the main window: the program ends with 0 and says nothing on standard error.
+        # Where the close is the session ending, it comes while a prompt is open: the
+        # program's own ending does not wait for its dialogs.
+        if d.close_is_session_end:
+            before = self.take_reference()
+            self.click(ADD)
+            self.waited(lambda: self.new_dialog((before, None), "新增"),
+                        "the name prompt opened, for the session to end")
         d.close(self.program)
         try:
             code = self.program.wait(screen.PATIENCE)
