@@ -16,6 +16,7 @@ packages=(
   zlib1g-dev desktop-file-utils qt6-wayland weston python3
   dbus dbus-bin at-spi2-core python3-pyatspi xdotool
   openbox xfwm4 mutter sway wtype grim libwayland-dev python3-pil python3-xlib
+  kwin-x11 kwin-wayland kwin-style-breeze
   debhelper lintian appstream man-db
   mmdebstrap
   "$@"

@@ -97,6 +97,13 @@ class Desktop:
         raise NotImplementedError
 
     pointer_in_screenshots = False
+    # close() is the desktop's own close of a window (its close button, a request to the
+    # window manager or compositor), which may also be tried while a dialog is open.
+    closes_while_dialog_open = True
+    # close() ends the session (SIGTERM) rather than closing the window.
+    close_is_session_end = False
+    # After a click on the main window while a dialog is open, X's focus is where the keys go.
+    focus_follows_keyboard_after_click = True
 
     def pointer_boxes(self, points):
         """Screen boxes where a screenshot may show the pointer, at the points it was put."""
@@ -111,18 +118,29 @@ class Desktop:
     def barrier(self):
         """Returns once the desktop has acted on all input sent so far."""
 
+    def bring_pointer_in(self):
+        """Called once the program's window is on the screen, before the first input: the
+        pointer is brought onto the desktop as a hand brings it in."""
+
     def window_count(self, program):
         """How many windows the program shows, where the desktop can tell; else None."""
+        return None
+
+    def title_shown(self, program, window):
+        """The main window's title as the desktop shows it, where the test can read it from
+        the desktop (its client area is the window given); else None."""
         return None
 
 
 class XServer(Desktop):
     """An Xvfb of our own, driven with XTest. Without a window manager the program's X
     windows sit where they ask to be; with one, it frames and places them."""
+    server_size = SCREEN    # the X screen; the desktop is read from its SCREEN-sized top left
 
     def start_server(self):
         read, write = os.pipe()
-        self.xvfb = self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+        width, height = self.server_size
+        self.xvfb = self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
                                 "-nolisten", "tcp", "-noreset"], log=f"{self.work}/xvfb.log", pass_fds=(write,))
         os.close(write)
         # Xvfb writes the number and the newline apart: read up to the newline.
@@ -285,16 +303,35 @@ class XWithManager(XServer):
         # An unmapped window of ours, whose frame extents the manager is asked for as a barrier.
         self.probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask)
         self.d.sync()
+        # A manager that has taken the screen can still be starting: openbox claims it at the
+        # start of its start-up and never manages a window mapped before its main loop runs
+        # (the window stays unmapped). So the program starts once the manager answers; a
+        # request sent while it starts can go unanswered, so it is asked again until it does.
+        asked = [self.ask()]
 
-    def barrier(self):
-        # A manager answers the messages sent to it in order: once it has answered this one, it
-        # has acted on every click and request before it.
+        def answering():
+            if self.wm.poll() is not None:
+                raise RuntimeError(f"{self.command[0]} ended: see {self.work}/wm.log")
+            if asked[0]():
+                return True
+            asked[0] = self.ask()
+            return False
+        wait_for(answering, f"{self.command[0]} answered its first request", poll=0.2)
+
+    def ask(self):
+        """Sends the manager a request it answers in order with the rest; returns whether it
+        has answered. Asked for frame extents of the probe."""
         extents = self.atom("_NET_FRAME_EXTENTS")
         self.probe.delete_property(extents)
         self.d.sync()
         self.send(self.probe, "_NET_REQUEST_FRAME_EXTENTS", [], target=self.root,
                   mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-        wait_for(lambda: self.frame_extents(self.probe) is not None, "the window manager answered")
+        return lambda: self.frame_extents(self.probe) is not None
+
+    def barrier(self):
+        # A manager answers the messages sent to it in order: once it has answered this one, it
+        # has acted on every click and request before it.
+        wait_for(self.ask(), "the window manager answered")
 
 
 class Xfwm4(XWithManager):
@@ -364,14 +401,54 @@ class MutterX11(XWithManager):
             return None
 
 
+class KWinX11(XWithManager):
+    name = "kwin-x11"
+    compositing = True
+    command = ["dbus-run-session", "--", "kwin_x11", "--replace"]
+    # KWin leaves X's focus on the main window after a click on it, while Qt still sends the
+    # keys to the dialog: the keys typed next, seen in the dialog, show where they go.
+    focus_follows_keyboard_after_click = False
+
+    def ask(self):
+        # KWin answers no request for frame extents: it is asked to change the number of
+        # virtual desktops instead (between one and two; the program's windows stay on the
+        # first), and has answered once the root window says so.
+        count = self.property(self.root, "_NET_NUMBER_OF_DESKTOPS", Xatom.CARDINAL)
+        wanted = 2 if count is None or len(count) == 0 or count[0] != 2 else 1
+        self.send(self.root, "_NET_NUMBER_OF_DESKTOPS", [wanted],
+                  mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+
+        def answered():
+            now = self.property(self.root, "_NET_NUMBER_OF_DESKTOPS", Xatom.CARDINAL)
+            return now is not None and len(now) > 0 and now[0] == wanted
+        return answered
+
+
 class NestedCompositor(XServer):
     """A Wayland compositor in a window of our Xvfb, driven through it with XTest; the program
-    is its native Wayland client."""
+    is its native Wayland client.
+
+    The compositor takes its pointer's place from the pointer's crossings into its window.
+    A crossing that comes before the compositor has drawn can leave it with no place it can
+    trust (weston 10 turns the point with a matrix it makes at its first repaint, and then
+    moves its pointer by differences from a place that is not a number): so the X screen is
+    taller than the compositor's window, the pointer rests below the window while the
+    compositor starts, and it comes in only once the compositor has drawn."""
     wayland = True
     socket = "classroom-map-desktop"
+    server_size = (SCREEN[0], SCREEN[1] + 64)
+    OUTSIDE = (SCREEN[0] // 2, SCREEN[1] + 32)   # on the X screen, below the compositor's window
+
+    # The pointer crosses into the compositor's window before it has drawn, as where it
+    # rests there while the compositor starts: the desktop must come back from that.
+    early_crossing = False
 
     def start_server(self):
         super().start_server()
+        self.move(self.OUTSIDE)
+        if self.early_crossing:
+            self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            self.d.sync()
         env = dict(os.environ, DISPLAY=self.display_name, XDG_RUNTIME_DIR=self.runtime_dir(),
                    HOME=f"{self.work}/wm-home")
         env.pop("WAYLAND_DISPLAY", None)
@@ -382,7 +459,31 @@ class NestedCompositor(XServer):
             if self.compositor.poll() is not None:
                 raise RuntimeError(f"the compositor ended: see {self.work}/compositor.log")
             return os.path.exists(f"{self.runtime_dir()}/{self.socket}")
+        if self.early_crossing:
+            self.cross_early()
         wait_for(listening, "the compositor's socket appeared")
+
+    def cross_early(self):
+        """As the compositor maps its window, stops it and moves the pointer in: the crossing
+        waits in its queue when it goes on, ahead of its first repaint."""
+        def mapped():
+            while self.d.pending_events():
+                if self.d.next_event().type == X.MapNotify:
+                    return True
+            if self.compositor.poll() is not None:
+                raise RuntimeError(f"the compositor ended: see {self.work}/compositor.log")
+            self.d.sync()
+            return False
+        wait_for(mapped, "the compositor mapped its window", poll=0)
+        os.killpg(self.compositor.pid, signal.SIGSTOP)
+        self.move((SCREEN[0] // 2, SCREEN[1] // 2))
+        os.killpg(self.compositor.pid, signal.SIGCONT)
+
+    def bring_pointer_in(self):
+        # The program's window on the screen shows that the compositor has drawn: the
+        # pointer leaves the compositor's window, if it is in it, and comes back in.
+        self.move(self.OUTSIDE)
+        self.move((SCREEN[0] // 2, SCREEN[1] // 2))
 
     def program_environment(self):
         return {"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": self.runtime_dir()}
@@ -393,9 +494,12 @@ class NestedCompositor(XServer):
     # The compositor draws its own pointer into its window.
     pointer_in_screenshots = True
 
+    # mutter and weston here offer no close to a client of their test session: the session
+    # ending (SIGTERM) closes the window as the desktop does, dialog or not.
+    closes_while_dialog_open = False
+    close_is_session_end = True
+
     def close(self, program):
-        # Neither compositor here offers a close to a client of its test session: the
-        # session ending (SIGTERM) closes the window as the desktop does.
         program.send_signal(signal.SIGTERM)
 
 
@@ -536,6 +640,14 @@ class Sway(Desktop):
     def close(self, program):
         self.swaymsg(f"[pid={program.pid}]", "kill")
 
+    def title_shown(self, program, window):
+        def titles(node):
+            own = [node.get("name") or ""] if node.get("pid") == program.pid else []
+            return own + [t for child in node.get("nodes", []) + node.get("floating_nodes", [])
+                          for t in titles(child)]
+        found = titles(json.loads(self.swaymsg("-t", "get_tree").stdout))
+        return found[0] if found else None
+
     def window_count(self, program):
         def windows(node):
             own = node.get("pid") == program.pid and node.get("type") in ("con", "floating_con")
@@ -544,12 +656,56 @@ class Sway(Desktop):
         return windows(json.loads(self.swaymsg("-t", "get_tree").stdout))
 
 
+class KWinWayland(NestedCompositor):
+    name = "kwin-wayland"
+
+    def command(self):
+        # The installed binary carries a file capability (to raise its own limits) that a
+        # sandbox may refuse to start: a copy of it carries none.
+        copy = f"{self.work}/kwin_wayland"
+        shutil.copyfile(shutil.which("kwin_wayland"), copy)
+        os.chmod(copy, 0o755)
+        return ["dbus-run-session", "--", copy, f"--x11-display={self.display_name}", f"--socket={self.socket}",
+                f"--width={SCREEN[0]}", f"--height={SCREEN[1]}", "--no-lockscreen", "--no-global-shortcuts",
+                "--no-kactivities"]
+
+    def title_shown(self, program, window):
+        # KWin draws the title bar: above the client area, between the window's icon at its
+        # left end and the buttons at its right, a title (centred) shows as pixels unlike the
+        # bar's own colour.
+        left, top, right, _ = window.rect()
+        bar = self.screenshot().crop((left + 40, top - 26, right - 100, top - 6))
+        colours = sorted(bar.getcolors(bar.width * bar.height), reverse=True)
+        unlike = sum(n for n, _ in colours[1:])
+        return "" if unlike <= 4 else f"{unlike} pixels of text"
+
+    closes_while_dialog_open = True
+    close_is_session_end = False
+
+    def close(self, program):
+        # KWin's close button, at the right end of the title bar it draws over the window.
+        left, top, right, _ = self.client_area.rect()
+        self.move((right - 20, top - 19))
+        self.press()
+        self.release()
+
+
+class WestonEarlyCrossing(Weston):
+    """weston, with the pointer's first crossing into its window made to come before its
+    first repaint, the order that a fresh machine meets by chance."""
+    name = "weston-early-crossing"
+    early_crossing = True
+
+
 ROWS = {
     "xfwm4": Xfwm4,
     "openbox": Openbox,
     "mutter-x11": MutterX11,
+    "kwin-x11": KWinX11,
     "mutter-wayland": MutterWayland,
+    "kwin-wayland": KWinWayland,
     "weston": Weston,
+    "weston-early-crossing": WestonEarlyCrossing,
     "sway": Sway,
 }
 

@@ -5,7 +5,8 @@ window while a dialog is open, and close the window. Everything is checked on th
 on X11 also on the program's windows), and every wait is for a state, never for a time.
 
 Usage: scenario.py DESKTOP PROGRAM PICTURES OUTPUT [VIRTUAL_POINTER]
-DESKTOP is one of: xfwm4 openbox mutter-x11 mutter-wayland weston sway."""
+DESKTOP is one of: xfwm4 openbox mutter-x11 kwin-x11 mutter-wayland kwin-wayland weston
+weston-early-crossing sway."""
 import os
 import shutil
 import signal
@@ -42,6 +43,7 @@ class Visit:
         self.failures = []
         self.pointer_points = []
         self.program = None
+        self.closed_with_dialog_open = None     # the dialog that was open when the window was closed
 
     # --- reporting
     def expect(self, condition, what, detail=""):
@@ -62,8 +64,14 @@ class Visit:
 
     def waited(self, condition, what):
         """Waits for the state; a state that never comes is a failure of the scenario."""
+        def reached():
+            # Once the main window was closed with a dialog open, the program must run on.
+            if self.closed_with_dialog_open and self.program.poll() is not None:
+                self.save("timeout")
+                raise Failure(f"the program ended when its window was closed with {self.closed_with_dialog_open} open")
+            return condition()
         try:
-            value = wait_for(condition, what)
+            value = wait_for(reached, what)
         except TimeoutError:
             self.save("timeout")
             raise Failure(f"timed out waiting: {what}")
@@ -116,22 +124,24 @@ class Visit:
                 return None
         return box, shot
 
-    def x11_dialog(self, title):
+    def x11_dialog(self, title, after_click=False):
         """The program's mapped X window with this title other than the main window, with the
-        keyboard focus."""
+        keyboard focus (after a click on the main window, where X's focus says where the keys
+        go on this desktop; else the keys typed next, seen in the dialog, show it)."""
+        needs_focus = not after_click or self.desktop.focus_follows_keyboard_after_click
         for w in self.desktop.windows_of(self.program.pid):
             if w.id == self.x11_main.id:
                 continue
             name = self.desktop.property(w, "_NET_WM_NAME") or self.desktop.property(w, "WM_NAME")
             name = name.decode() if isinstance(name, bytes) else name
-            if name == title and self.desktop.focused(w):
+            if name == title and (not needs_focus or self.desktop.focused(w)):
                 return w
         return None
 
-    def answer(self, before, text, key="Return", title=None):
+    def answer(self, before, text, key="Return", title=None, after_click=False):
         """Waits for a prompt that differs from the last one seen, types the text (seen going
         in) and presses the key. Returns the prompt's picture, to tell the next one from it."""
-        prompt = self.waited(lambda: self.new_dialog(before, title), f"a prompt ({title}) opened")
+        prompt = self.waited(lambda: self.new_dialog(before, title, after_click), f"a prompt ({title}) opened")
         box, shot = prompt
         if self.desktop.wayland:
             self.check_drawn_inside(box, shot, "prompt")
@@ -143,10 +153,10 @@ class Visit:
         self.desktop.key(key)
         return typed, box
 
-    def new_dialog(self, before, title):
+    def new_dialog(self, before, title, after_click=False):
         """A prompt whose face differs from the picture of the last prompt (before)."""
         reference, last_box = before
-        if self.x11_main is not None and title is not None and not self.x11_dialog(title):
+        if self.x11_main is not None and title is not None and not self.x11_dialog(title, after_click):
             return None
         found = self.dialog(self.reference, is_error=False)
         if not found:
@@ -221,8 +231,20 @@ class Visit:
 
         def shown_with_keyboard():
             state = d.property(w, "WM_STATE")
-            return d.viewable(w) and state is not None and state[0] == 1 and d.focused(w)
+            return d.viewable(w) and state is not None and state[0] == 1 and \
+                (d.focused(w) or not d.focus_follows_keyboard_after_click)
         self.waited(shown_with_keyboard, "asked to minimise, the prompt is still shown and keeps the keyboard")
+
+    def close_while_dialog_open(self, what):
+        """The desktop's own close of the main window while a dialog is open: the window
+        waits for its dialog (the keys typed next, seen in the dialog, show that the program
+        took the close and runs on with the dialog open)."""
+        if not self.desktop.closes_while_dialog_open:
+            return
+        self.desktop.close(self.program)
+        self.settled()
+        self.closed_with_dialog_open = what
+        print(f"      closed the main window with {what} open", flush=True)
 
     # --- the visit
     def run(self):
@@ -255,6 +277,11 @@ class Visit:
         self.window = self.waited(lambda: screen.find_map(d.screenshot(), self.pictures),
                                   "the main window shows the classroom map")
         print(f"      client area at {self.window.rect()}")
+        d.client_area = self.window
+        d.bring_pointer_in()
+        title = d.title_shown(self.program, self.window)
+        if title is not None:
+            self.expect(title.strip() == "", "the main window's title bar shows no title", repr(title))
         if self.x11_main is not None:
             self.expect(d.bounds(self.x11_main)[:2] == (self.window.x, self.window.y),
                         "the map is where the main window's inside is")
@@ -313,13 +340,15 @@ class Visit:
         if self.x11_main is not None:
             box_window = self.waited(lambda: self.x11_dialog(PROGRAM_TITLE), "the error display has the keyboard")
             self.check_x11_dialog(box_window, "error display", ("the main window", self.frame(self.x11_main)))
+        self.close_while_dialog_open("the error display")
         # A click on the map, away from it, then Return: it closes, and no pc2 was added.
         self.click(AWAY_ON_MAP)
         self.settled()
         if self.x11_main is not None:
             # The click gives the main window the keyboard for an instant, until the window
             # manager or the program hands it back to the dialog: a hand types after that.
-            self.waited(lambda: self.x11_dialog(PROGRAM_TITLE), "after the click, the error display has the keyboard")
+            self.waited(lambda: self.x11_dialog(PROGRAM_TITLE, after_click=True),
+                        "after the click, the error display has the keyboard")
         self.save("5-error-display-after-click")
         d.key("Return")
         self.waited(lambda: self.screen_as_before(before),
@@ -333,14 +362,20 @@ class Visit:
         before = self.take_reference()
         self.click(ADD)
         box, shot = self.waited(lambda: self.new_dialog((before, None), "新增"), "the name prompt opened")
+        self.close_while_dialog_open("the name prompt")
         self.click(AWAY_ON_MAP)
         self.settled()
         if self.x11_main is not None:
-            prompt = self.waited(lambda: self.x11_dialog("新增"), "after the click, the name prompt has the keyboard")
+            prompt = self.waited(lambda: self.x11_dialog("新增", after_click=True),
+                                 "after the click, the name prompt has the keyboard")
             self.check_x11_dialog(prompt, "prompt", ("the screen", (0, 0) + desktops.SCREEN))
             self.check_cannot_be_minimised(prompt)
-        last = self.answer((before, None), "pc3", title="新增")
+        last = self.answer((before, None), "pc3", title="新增", after_click=True)
         self.save("7-pc3-typed-after-click", last[0])
+        if self.closed_with_dialog_open:
+            self.require(self.program.poll() is None,
+                         "the program runs on after its window was closed with a dialog open")
+            self.closed_with_dialog_open = None
         last = self.answer(last, "", key="Escape", title="X")
         self.answer(last, "", key="Escape", title="Y")
         # Esc answered X and Y with their defaults: pc3 stands at (75, 75).
@@ -350,6 +385,13 @@ class Visit:
         self.expect_one_window("every prompt closed")
 
         # Close the main window: the program ends with 0 and says nothing on standard error.
+        # Where the close is the session ending, it comes while a prompt is open: the
+        # program's own ending does not wait for its dialogs.
+        if d.close_is_session_end:
+            before = self.take_reference()
+            self.click(ADD)
+            self.waited(lambda: self.new_dialog((before, None), "新增"),
+                        "the name prompt opened, for the session to end")
         d.close(self.program)
         try:
             code = self.program.wait(screen.PATIENCE)

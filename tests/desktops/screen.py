@@ -11,7 +11,7 @@ ICON_SIZE = 32
 PATIENCE = 20.0         # seconds a check waits for a state; a passing run never waits this long
 
 
-def wait_for(condition, what, timeout=PATIENCE):
+def wait_for(condition, what, timeout=PATIENCE, poll=0.05):
     """Polls the condition until it gives something true; returns it, or raises naming what
     did not happen."""
     deadline = time.monotonic() + timeout
@@ -21,7 +21,7 @@ def wait_for(condition, what, timeout=PATIENCE):
             return value
         if time.monotonic() > deadline:
             raise TimeoutError(what)
-        time.sleep(0.05)
+        time.sleep(poll)
 
 
 def _mask(image, low, high):

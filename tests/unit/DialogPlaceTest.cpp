@@ -190,5 +190,55 @@ INSTANTIATE_TEST_SUITE_P(Places, DialogPlaceTest, testing::Values(TDialogPlace::
                              return info.param == TDialogPlace::OwnWindow ? "OwnWindow" : "InsideMainWindow";
                          });
 
+// Inside the main window (Wayland), the compositor's close of the main window (its close
+// button, `swaymsg kill`) waits for the open box, as the window manager's modal handling
+// makes it wait on X11: the main window and the box stay, and nothing placed is lost. Qt's
+// Wayland plugin hands the compositor's close on as QWindow::close(), as done here.
+class CloseWhileBoxOpenTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        OverrideDialogPlace(TDialogPlace::InsideOwner);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Host()));
+    }
+    void TearDown() override {
+        OverrideDialogPlace(std::nullopt);
+        ProgramTest::TearDown();
+    }
+};
+
+TEST_F(CloseWhileBoxOpenTest, TheMainWindowAndTheBoxStay) {
+    const Computer pc1 = AddComputer("pc1", 100, 150);
+    ASSERT_TRUE(pc1.icon);
+    struct AfterClose {
+        std::string box;
+        bool mainShown = false;
+        bool boxShown = false;
+    };
+    std::vector<AfterClose> seen;
+    Dialogs->OnOpen = [&](QWidget* box) {
+        Host()->windowHandle()->close();
+        QApplication::processEvents();
+        seen.push_back({box->objectName().toStdString(), Host()->isVisible(), box->isVisible()});
+        // Where the close went through, the rest of the add would wait inside a window
+        // nobody sees: it shows again, so that the test reports the fault and goes on.
+        if (!Host()->isVisible()) Host()->show();
+    };
+    const DialogLog failed = Add({Ok("pc2"), Ok("abc")});
+    ASSERT_EQ(failed.errors.size(), 1u);
+    EXPECT_EQ(failed.errors[0].text, "'abc' is not a valid integer value.");
+
+    const char* expected[] = {"InputBox", "InputBox", "ErrorDisplay"};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("box " + std::to_string(i + 1) + " " + seen[i].box);
+        EXPECT_EQ(seen[i].box, expected[i]);
+        EXPECT_TRUE(seen[i].mainShown);
+        EXPECT_TRUE(seen[i].boxShown);
+    }
+    EXPECT_TRUE(Host()->isVisible());
+    EXPECT_EQ(Find("pc1").icon, pc1.icon);
+}
+
 }  // namespace
 }  // namespace classroom_test

@@ -102,9 +102,12 @@ bool TDialogSheet::eventFilter(QObject* watched, QEvent* event) {
         Centre();
     } else if (watched == &FFrame && event->type() == QEvent::Resize) {
         Centre();
-    } else if (watched == &FOwner && event->type() == QEvent::Close && event->spontaneous()) {
-        // The window's close button waits for its dialog, as it does where the window
-        // manager keeps a dialog modal; the program itself may still close the window.
+    } else if (watched == &FOwner && event->type() == QEvent::Close) {
+        // The window's close, from its close button or the compositor, waits for its
+        // dialog, as it does where the window manager keeps a dialog modal. Qt's Wayland
+        // plugin hands on the compositor's close as a close of the window by the program,
+        // not a spontaneous one, so every close is held here; the program's own ending
+        // does not close the window through Qt (it hides it and ends the loop).
         event->ignore();
         return true;
     }

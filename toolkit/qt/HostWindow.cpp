@@ -93,7 +93,16 @@ void ClearNativeTitle(QWidget& window) {
 }
 
 void THostWidget::SetVisible(bool visible) {
+    // Qt titles a window without a caption with the program's name as it shows it on
+    // Wayland, where the title cannot be taken off again as on X11: meanwhile the name is a
+    // blank, which the compositor shows as no title (an empty name would be replaced with
+    // the program's file name).
+    const bool blankName =
+        visible && FCaption.empty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QString name = QApplication::applicationName();
+    if (blankName) QApplication::setApplicationName(QStringLiteral(" "));
     setVisible(visible);
+    if (blankName) QApplication::setApplicationName(name);
     if (visible) ClearNativeTitle();
 }
 
