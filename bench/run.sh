@@ -25,9 +25,9 @@ cmake --build build-bench -j2 >/dev/null
 bin=build-bench/bench
 logs=$(mktemp -d /tmp/classroom-bench-logs-XXXXXX)
 
-# An X server of our own, for the runs seen from outside the process.
-. bench/xvfb.sh
-start_xvfb "$logs"
+# The runs seen from outside the process each get an X server of their own, the one the
+# desktop rows start.
+on_x() { /usr/bin/python3 tests/desktops/on_xvfb.py "$logs" env QT_QPA_PLATFORM=xcb "$@"; }
 
 echo "In-process benchmarks (Qt offscreen) ..." >&2
 QT_QPA_PLATFORM=offscreen "$bin/classroom-bench" --passes="$REPS" \
@@ -35,17 +35,17 @@ QT_QPA_PLATFORM=offscreen "$bin/classroom-bench" --passes="$REPS" \
 echo "The map's decode against djpeg ($RUNS runs each) ..." >&2
 "$bin/decode-vs-djpeg" build-bench/pictures/map.jpg "$bin/map-decode" "$RUNS" >"$logs/decode.txt"
 echo "First frame under Xvfb ($PAIRS pairs) ..." >&2
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/first-frame" "$PAIRS" build-bench/classroom-map "$bin/bare-window" \
+on_x "$bin/first-frame" "$PAIRS" build-bench/classroom-map "$bin/bare-window" \
   >"$logs/first-frame.txt" 2>"$logs/first-frame.err"
 echo "Drag steps under Xvfb ($MOVES moves per program) ..." >&2
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/drag-step" "$MOVES" "$ROUNDS" \
+on_x "$bin/drag-step" "$MOVES" "$ROUNDS" \
   "CLASSROOM_BENCH_COMPUTERS=10 LABEL=classroom-map/10 $bin/populated-map" \
   "CLASSROOM_BENCH_COMPUTERS=10000 LABEL=classroom-map/10000 $bin/populated-map" \
   "$bin/bare-drag" >"$logs/drag-step.txt" 2>"$logs/drag-step.err"
 echo "Add's first prompt under Xvfb ($PROMPTS pairs) ..." >&2
 # No computers: each would be put on the map through the Add command's prompts, and the
 # prompt the click opens would no longer be the program's first.
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/add-prompt" "$PROMPTS" \
+on_x "$bin/add-prompt" "$PROMPTS" \
   "CLASSROOM_BENCH_COMPUTERS=0 LABEL=classroom-map $bin/populated-map" \
   "$bin/bare-prompt" >"$logs/add-prompt.txt" 2>"$logs/add-prompt.err"
 

@@ -93,7 +93,7 @@ make_systems() {
   step "installing the build dependencies the package declares"
   bash "$source/tests/copy-sources.sh" "$source" "$build_root/build/control/$package"
   inside "$build_root" "cd /build/control/$package && apt-get build-dep -y -qq ./ &&
-    apt-get install -y -qq lintian xvfb x11-xserver-utils dbus dbus-bin at-spi2-core python3-pyatspi xdotool" \
+    apt-get install -y -qq lintian xvfb x11-xserver-utils dbus dbus-bin at-spi2-core python3-pyatspi python3-xlib python3-pil" \
     >"$work/build-dep.log" 2>&1 ||
     { tail -40 "$work/build-dep.log"; fail "the build dependencies did not install on trixie"; }
   rm -rf "$build_root/build"
