@@ -7,7 +7,7 @@
 # a Debian 13 system made for the purpose.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 
 # The two Debian 13 systems are made from Debian's mirror while this machine compiles:
 # fetching and unpacking wait on the network and the disk more than on the processor, and at
