@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build-bench/, starts an Xvfb of its own, runs every benchmark
-# and prints one table of the figures, with the budgets they are held to.
+# Installs what is missing, builds the benchmarks in build-bench/, runs every benchmark (those
+# seen from outside the process each on an Xvfb of its own) and prints one table of the
+# figures, with the budgets they are held to.
 #
 #   bash bench/run.sh
 #
@@ -18,6 +19,7 @@ REPS=${REPS:-5}
 MOVES=${MOVES:-300}
 ROUNDS=${ROUNDS:-6}
 PROMPTS=${PROMPTS:-20}
+bash scripts/install-deps.sh --tests
 
 echo "Building in build-bench/ ..." >&2
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_BENCH=ON -DCLASSROOM_TESTS=OFF >/dev/null

@@ -46,6 +46,8 @@ mkdir -p "$2"
 work=$(realpath "$2")
 [ "$mode" = --make-system ] || e2e=$(realpath "$3")
 started=$(date +%s)
+# Another install on the machine may hold dpkg's lock for a while: apt-get waits for it.
+lock_wait=-oDPkg::Lock::Timeout=900
 
 fail() { echo "FAIL: $*"; exit 1; }
 step() { echo "-- $* ($(date -u +%T), $(($(date +%s) - started)) s)"; }
@@ -59,7 +61,7 @@ if [ "$mode" = --here ]; then
   on_installer() { on_builder "$1"; }
   installed_by_us=
   purge_if_left() {
-    if [ -n "$installed_by_us" ]; then apt-get purge -y -qq "$package" >/dev/null 2>&1 || true; fi
+    if [ -n "$installed_by_us" ]; then apt-get "$lock_wait" purge -y -qq "$package" >/dev/null 2>&1 || true; fi
   }
   trap purge_if_left EXIT
 else
@@ -207,7 +209,7 @@ step "installing it with apt-get"
 mkdir -p "$install_root/tmp/$package-check"
 cp "$deb" "$install_root/tmp/$package-check/"
 [ "$mode" = --inside ] || installed_by_us=1
-on_installer "apt-get install -y -qq /tmp/$package-check/$(basename "$deb")" >"$work/install.log" 2>&1 ||
+on_installer "apt-get $lock_wait install -y -qq /tmp/$package-check/$(basename "$deb")" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "apt-get could not install $(basename "$deb")"; }
 rm -r "$install_root/tmp/$package-check"
 on_installer "dpkg-query -L $package" >"$work/files"
@@ -238,7 +240,7 @@ if [ "$mode" = --inside ]; then
 fi
 
 step "purging it"
-on_installer "apt-get purge -y -qq $package" >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge failed"; }
+on_installer "apt-get $lock_wait purge -y -qq $package" >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge failed"; }
 installed_by_us=
 ! on_installer "dpkg-query -W $package" >/dev/null 2>&1 ||
   on_installer "dpkg-query -W -f='\${Status}' $package" | grep -q 'not-installed' ||
