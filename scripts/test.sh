@@ -31,10 +31,13 @@ if ! $quick; then
   trixie_system=$!
 fi
 
+# As many compile jobs as cores, four at most: the machine may be shared with other builds.
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
 # The tests run two at a time, as they are proven to pass under load (tests/soak.sh).
 echo "== Release build and tests (the desktop rows apart)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_TESTS=ON >/dev/null
-cmake --build build -j2
+cmake --build build -j"$jobs"
 ctest --test-dir build -j2 --output-on-failure -E '^desktop-'
 
 echo "== Style: clang-format over the C++ sources, shellcheck over the scripts"
@@ -50,7 +53,7 @@ ctest --test-dir build -j2 --output-on-failure -R '^desktop-'
 
 echo "== Sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCLASSROOM_SANITIZE=ON -DCLASSROOM_TESTS=ON >/dev/null
-cmake --build build-asan -j2
+cmake --build build-asan -j"$jobs"
 # The scale test runs at full size in the plain build; here a tenth of it keeps CI short.
 # The screen-reader test drives the program from outside through AT-SPI; it runs in the
 # plain build only (its own session bus and Xvfb make it slow to start under the sanitizers),
