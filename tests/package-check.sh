@@ -26,7 +26,8 @@
 #                                                   waits on the mirror and the disk far more
 #                                                   than on the processor, so it can be made
 #                                                   beside a build
-#   WORK       a folder for the builds, the systems and the logs (a run empties it first)
+#   WORK       a folder for the builds, the systems and the logs (emptied first, but for the
+#              system that --make-system left there)
 #   E2E_TESTS  the build's end-to-end test program (runs here in both cases)
 # Needs root (apt-get and dpkg; mmdebstrap, chroot and mount for Debian 13).
 set -euo pipefail
