@@ -16,16 +16,18 @@
 # perf report -i FILE show all that is in them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh valgrind linux-perf
-out=$(mktemp -d /tmp/classroom-profile-XXXXXX)
-
-. bench/xvfb.sh
-start_xvfb "$out"
+# The rest of the script runs on an X server of its own, the one the desktop rows start.
+if [ -z "${PROFILE_OUT:-}" ]; then
+  bash scripts/install-deps.sh --tests valgrind linux-perf
+  out=$(mktemp -d /tmp/classroom-profile-XXXXXX)
+  exec /usr/bin/python3 tests/desktops/on_xvfb.py "$out" env PROFILE_OUT="$out" bash "$0"
+fi
+out=$PROFILE_OUT
 
 # Runs one program under callgrind until its first paint has returned (the profile is
 # written then), then ends it. $1 name, $2 the paint handler, $3 the program.
 profile() {
-  DISPLAY=":$display" QT_QPA_PLATFORM=xcb valgrind --tool=callgrind --callgrind-out-file="$out/$1.%p" \
+  QT_QPA_PLATFORM=xcb valgrind --tool=callgrind --callgrind-out-file="$out/$1.%p" \
     --dump-after="$2" "$3" >"$out/$1.log" 2>&1 &
   local pid=$!
   for _ in $(seq 600); do compgen -G "$out/$1.*.1" >/dev/null && break; sleep 0.2; done
@@ -45,7 +47,7 @@ profile bare '*PlainWindow::paintEvent*' build-bench/bench/bare-window
 # The buffer is large enough for the bursts (a fresh picture is hundreds of faults in a few
 # milliseconds, each with 64 KB of stack); a fault lost would go uncounted, so none may be.
 record_faults() {
-  DISPLAY=":$display" QT_QPA_PLATFORM=xcb timeout -s TERM 3 perf record -q -m 512M -e page-faults -c 1 \
+  QT_QPA_PLATFORM=xcb timeout -s TERM 3 perf record -q -m 512M -e page-faults -c 1 \
     --call-graph dwarf,65528 -o "$out/$1.perf" "$2" >"$out/$1.perf.log" 2>&1 || true
   local lost
   lost=$(perf report -i "$out/$1.perf" --stdio 2>/dev/null | awk '/Total Lost Samples/ && !n++ { print $NF }')

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build-bench/, starts an Xvfb of its own, runs every benchmark
-# and prints one table of the figures, with the budgets they are held to.
+# Installs what is missing, builds the benchmarks in build-bench/, runs every benchmark (those
+# seen from outside the process each on an Xvfb of its own) and prints one table of the
+# figures, with the budgets they are held to.
 #
 #   bash bench/run.sh
 #
@@ -18,6 +19,7 @@ REPS=${REPS:-5}
 MOVES=${MOVES:-300}
 ROUNDS=${ROUNDS:-6}
 PROMPTS=${PROMPTS:-20}
+bash scripts/install-deps.sh --tests
 
 echo "Building in build-bench/ ..." >&2
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_BENCH=ON -DCLASSROOM_TESTS=OFF >/dev/null
@@ -25,9 +27,9 @@ cmake --build build-bench -j2 >/dev/null
 bin=build-bench/bench
 logs=$(mktemp -d /tmp/classroom-bench-logs-XXXXXX)
 
-# An X server of our own, for the runs seen from outside the process.
-. bench/xvfb.sh
-start_xvfb "$logs"
+# The runs seen from outside the process each get an X server of their own, the one the
+# desktop rows start.
+on_x() { /usr/bin/python3 tests/desktops/on_xvfb.py "$logs" env QT_QPA_PLATFORM=xcb "$@"; }
 
 echo "In-process benchmarks (Qt offscreen) ..." >&2
 QT_QPA_PLATFORM=offscreen "$bin/classroom-bench" --passes="$REPS" \
@@ -35,17 +37,17 @@ QT_QPA_PLATFORM=offscreen "$bin/classroom-bench" --passes="$REPS" \
 echo "The map's decode against djpeg ($RUNS runs each) ..." >&2
 "$bin/decode-vs-djpeg" build-bench/pictures/map.jpg "$bin/map-decode" "$RUNS" >"$logs/decode.txt"
 echo "First frame under Xvfb ($PAIRS pairs) ..." >&2
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/first-frame" "$PAIRS" build-bench/classroom-map "$bin/bare-window" \
+on_x "$bin/first-frame" "$PAIRS" build-bench/classroom-map "$bin/bare-window" \
   >"$logs/first-frame.txt" 2>"$logs/first-frame.err"
 echo "Drag steps under Xvfb ($MOVES moves per program) ..." >&2
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/drag-step" "$MOVES" "$ROUNDS" \
+on_x "$bin/drag-step" "$MOVES" "$ROUNDS" \
   "CLASSROOM_BENCH_COMPUTERS=10 LABEL=classroom-map/10 $bin/populated-map" \
   "CLASSROOM_BENCH_COMPUTERS=10000 LABEL=classroom-map/10000 $bin/populated-map" \
   "$bin/bare-drag" >"$logs/drag-step.txt" 2>"$logs/drag-step.err"
 echo "Add's first prompt under Xvfb ($PROMPTS pairs) ..." >&2
 # No computers: each would be put on the map through the Add command's prompts, and the
 # prompt the click opens would no longer be the program's first.
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$bin/add-prompt" "$PROMPTS" \
+on_x "$bin/add-prompt" "$PROMPTS" \
   "CLASSROOM_BENCH_COMPUTERS=0 LABEL=classroom-map $bin/populated-map" \
   "$bin/bare-prompt" >"$logs/add-prompt.txt" 2>"$logs/add-prompt.err"
 

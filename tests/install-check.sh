@@ -33,7 +33,7 @@ for size in 16 32 48 64 128 256; do
   [ -f "$png" ] || fail "no $size px icon named $icon"
   # PNG signature, then the IHDR chunk's width and height as big-endian words.
   read -r w h < <(od -An -tu1 -j16 -N8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
-  [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "the $size px icon is ${w}x${h}"
+  if [ "$w" != "$size" ] || [ "$h" != "$size" ]; then fail "the $size px icon is ${w}x${h}"; fi
 done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" || fail "no scalable icon named $icon"
 

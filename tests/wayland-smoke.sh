@@ -14,8 +14,8 @@ work=$(mktemp -d)
 weston_pid=
 program_pid=
 cleanup() {
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
-  [ -n "$weston_pid" ] && kill -TERM "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null || true
+  if [ -n "$program_pid" ]; then kill -KILL "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$weston_pid" ] && kill -TERM "$weston_pid" 2>/dev/null; then wait "$weston_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -88,7 +88,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$program_pid" 2>/dev/null || { cat "$work/program.log"; fail "the program ended by itself"; }
   rm -f "$work"/shots/*.png
   (cd "$work/shots" && WAYLAND_DISPLAY="$socket" timeout 60 weston-screenshooter) || fail "no screenshot"
-  shot=$(ls "$work"/shots/*.png 2>/dev/null | head -1)
+  shot=$(find "$work/shots" -name '*.png' | head -1)
   [ -n "$shot" ] || fail "the screenshooter wrote no file"
   floor=$(count_floor "$shot")
   [ "$floor" -ge 100000 ] && break
