@@ -4,6 +4,9 @@
 # runtime comes through the release's default clang (libclang-rt-dev, not a numbered one), and
 # only development packages of libraries are named, whose names Debian 13's 64-bit time
 # transition left as they were. mmdebstrap makes the Debian 13 system the package is tried in.
+# The Windows build (scripts/build-windows.sh): MinGW-w64, nasm and dpkg-dev for libjpeg-turbo
+# built from Debian's source package, locales for Wine's zh-TW locale, NSIS for the
+# installer, Wine and its fonts to run and test the program.
 # Names given as arguments are installed too, if missing: the tools of a script that only
 # some developers run (bench/profile_first_frame.sh's profilers).
 set -euo pipefail
@@ -18,6 +21,7 @@ packages=(
   openbox xfwm4 mutter sway wtype grim libwayland-dev python3-pil python3-xlib
   debhelper lintian appstream man-db
   mmdebstrap
+  g++-mingw-w64-x86-64-posix nasm dpkg-dev locales nsis wine wine64 fonts-wine
   "$@"
 )
 missing=()

@@ -4,7 +4,8 @@
 # plain build and once built with AddressSanitizer and UndefinedBehaviorSanitizer; then
 # runs each fuzz target for a short while, so that a reader that regressed is caught; then
 # builds the Debian package twice, checks it and tries it installed, here (Debian 12) and in
-# a Debian 13 system made for the purpose.
+# a Debian 13 system made for the purpose; then cross-builds the Windows program and runs its
+# tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -47,3 +48,11 @@ wait "$trixie_systems" || made=$?
 cat build/trixie-systems.log
 [ "$made" -eq 0 ] || { echo "the Debian 13 systems could not be made"; exit 1; }
 bash tests/trixie-check.sh build build/tests/e2e/e2e-tests
+
+echo "== Windows: the cross build and its tests under Wine"
+# scripts/build-windows.sh builds everything (libjpeg-turbo for Windows is kept in
+# build-windows/ for the next run); ctest runs the tests of that build under Wine.
+windows_start=$SECONDS
+JOBS=2 bash scripts/build-windows.sh build-windows
+ctest --test-dir build-windows/build -j2 --output-on-failure
+echo "The Windows stage took $((SECONDS - windows_start)) s"
