@@ -65,7 +65,7 @@ void TControl::SetVisible(bool v) {
     FVisible = v;
     if (v) Invalidate();
     if (FParent) FParent->ChildChanged(*this, TChildChange::Visible);
-    Backend::ControlChanged(*this, Backend::TControlChange::Visible);
+    Backend::ControlChanged(*this, v ? Backend::TControlChange::Shown : Backend::TControlChange::Hidden);
 }
 
 bool TControl::Showing() const {
@@ -102,12 +102,14 @@ TColor TControl::Color() const {
 void TControl::SetColor(TColor c) {
     FColor = c;
     FParentColor = false;
+    ColorChanged();
     Invalidate();
 }
 
 void TControl::SetParentColor(bool v) {
     if (!v && FParentColor && FParent) FColor = FParent->Color();
     FParentColor = v;
+    ColorChanged();
     Invalidate();
 }
 
@@ -161,6 +163,13 @@ TControl& TControl::TopLevel() {
 
 const TControl& TControl::TopLevel() const { return const_cast<TControl*>(this)->TopLevel(); }
 
+TAccessibleView* TControl::AccessibleParent() const { return FParent; }
+
+TRect TControl::AccessibleBounds() const {
+    const TPoint at = OriginInForm();
+    return RectOf(at.X, at.Y, FWidth, FHeight);
+}
+
 TPoint TControl::OriginInForm() const {
     TPoint p;
     for (const TControl* c = this; c->FParent; c = c->FParent) {
@@ -174,6 +183,12 @@ TPoint TControl::OriginInForm() const {
 // TWinControl
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+std::vector<TAccessibleView*> TWinControl::AccessibleChildren() const {
+    std::vector<TAccessibleView*> children(FDrawn.begin(), FDrawn.end());
+    children.insert(children.end(), FWindowed.begin(), FWindowed.end());
+    return children;
+}
 
 TWinControl::~TWinControl() {
     // Owned controls go first, while this window can still take them off its lists;

@@ -13,18 +13,17 @@
 #include "Canvas.h"
 #include "Font.h"
 #include "Forward.h"
+#include "Host.h"
 #include "Types.h"
 
 enum class TAlign { alNone, alTop };
 
-// What kind of control it is to someone who does not see the screen: a screen reader
-// announces a control by its role and its name.
-enum class TControlRole { Other, Button, Picture, Text, ToolBar, Pane };
-
 // What happened to a child, as its parent hears of it (TWinControl::ChildChanged).
 enum class TChildChange { Inserted, Removed, Bounds, Visible, Align };
 
-class TControl : public TComponent {
+// Every control is also the screen reader's view of itself (TAccessibleView), which the
+// backend is handed in place of the control.
+class TControl : public TComponent, public TAccessibleView {
 public:
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
@@ -99,11 +98,25 @@ public:
 
     // Windowed controls have children and lie above the drawn controls of their parent.
     virtual bool IsWindowed() const { return false; }
+    // What kind of control it is to someone who does not see the screen: a screen reader
+    // announces a control by its role and its name.
     virtual TControlRole Role() const { return TControlRole::Other; }
+
+    TAccessibleView* AccessibleParent() const override;
+    std::vector<TAccessibleView*> AccessibleChildren() const override { return {}; }
+    bool AccessibleWindowed() const override { return IsWindowed(); }
+    TControlRole AccessibleRole() const override { return Role(); }
+    std::string AccessibleName() const override { return FCaption.empty() ? Name() : FCaption; }
+    TRect AccessibleBounds() const override;
+    bool AccessibleShowing() const override { return Showing(); }
+    bool AccessibleEnabled() const override { return FEnabled; }
+    void AccessiblePress() override { Click(); }
 
 protected:
     void NameChanged(const std::string& OldName, const std::string& NewName) override;
     virtual void CaptionChanged() {}
+    // Its own colour changed (not one taken from its parent).
+    virtual void ColorChanged() {}
     virtual void FontChanged() {}
 
     TWinControl* FParent = nullptr;
@@ -148,6 +161,8 @@ public:
     const std::vector<TControl*>& DrawnControls() const { return FDrawn; }
     const std::vector<TWinControl*>& WindowedControls() const { return FWindowed; }
     int ControlCount() const { return static_cast<int>(FDrawn.size() + FWindowed.size()); }
+    // Drawn children, then windowed ones: the order they are painted in.
+    std::vector<TAccessibleView*> AccessibleChildren() const override;
 
     // The control that takes the mouse at p (own coordinates): the topmost visible
     // windowed child under it, searched inward, else the last-added visible drawn child,

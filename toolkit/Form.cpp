@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Application.h"
+#include "Backend.h"
 
 namespace {
 // The stored outer size includes a window frame: 4 pixels of border on each side and a
@@ -18,6 +19,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     FParentFont = false;
     FColor = clBtnFace;
     FHost = Backend::CreateHostWindow(*this, *this);
+    FHost->SetBackground(FColor);
 }
 
 TForm::~TForm() {
@@ -50,6 +52,8 @@ void TForm::SetVisible(bool v) {
 }
 
 void TForm::CaptionChanged() { FHost->SetCaption(FCaption); }
+
+void TForm::ColorChanged() { FHost->SetBackground(FColor); }
 
 void TForm::SetAutoScroll(bool v) {
     FAutoScroll = v;

@@ -6,8 +6,8 @@
 #include <set>
 #include <unordered_map>
 
-#include "Backend.h"
 #include "Controls.h"
+#include "Host.h"
 
 class TForm : public TWinControl, public THostEvents {
 public:
@@ -50,8 +50,12 @@ public:
 
     THostWindow* Host() const { return FHost.get(); }
 
+    // A window is named by its caption alone.
+    std::string AccessibleName() const override { return Caption(); }
+
 protected:
     void CaptionChanged() override;
+    void ColorChanged() override;
     void ChildChanged(TControl& child, TChildChange what) override;
 
 private:

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "AsciiText.h"  // the byte classes every rule here uses
+
 // Converts the whole text to an int, or throws EConvertError with the message
 // "'<text>' is not a valid integer value", quoting the text exactly as given.
 // Accepted: any number of leading spaces, then either
@@ -34,12 +36,3 @@ bool IsValidIdent(const std::string& s);
 
 // Equality with ASCII letters compared without regard to case; other bytes must match exactly.
 bool SameText(const std::string& a, const std::string& b);
-
-// The toolkit's one set of byte classes, used instead of <cctype>, which depends on the
-// locale and is undefined for the negative chars that UTF-8 bytes above 0x7F become.
-// Inline, so that a file that needs only these (the description parser, fuzzed on its
-// own) does not bring in the rest.
-constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsAsciiAlnum(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
-constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -32,6 +32,8 @@
 //                The application icon for the desktop's icon theme: the same buildings as
 //                mainicon.bmp on a see-through ground, the 32-pixel one pixel for pixel the
 //                window's icon.
+//   mainicon.ico The same icon as a Windows icon file (16 to 64 pixels, 32 bits with alpha),
+//                carried in the Windows program's resources.
 //
 // The glyphs are 32x32, 24 bits per pixel, uncompressed and bottom-up. The toolbar treats the
 // bottom-left pixel's colour as see-through, so their outer edges are drawn hard: a pixel half
@@ -404,6 +406,53 @@ void WritePng(const RgbaPicture& picture, const std::filesystem::path& path) {
     FinishWriting(out, path);
 }
 
+// A Windows icon file: a directory of entries, each a BITMAPINFOHEADER (height doubled, for
+// the colour rows and the mask below them), 32-bit BGRA rows bottom-up, then the 1-bit mask
+// (all clear: the alpha channel says what shows).
+void WriteIco(const std::vector<RgbaPicture>& pictures, const std::filesystem::path& path) {
+    std::ofstream out = OpenForWriting(path);
+    auto maskRowBytes = [](int width) { return (width + 31) / 32 * 4; };
+    auto entryBytes = [&](const RgbaPicture& p) {
+        return static_cast<std::uint32_t>(40 + p.width * p.height * 4 + maskRowBytes(p.width) * p.height);
+    };
+    WriteLittleEndian(out, 0, 2);  // reserved
+    WriteLittleEndian(out, 1, 2);  // type: icon
+    WriteLittleEndian(out, static_cast<std::uint32_t>(pictures.size()), 2);
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(pictures.size());
+    for (const RgbaPicture& p : pictures) {
+        out.put(static_cast<char>(p.width & 0xFF));  // 0 stands for 256
+        out.put(static_cast<char>(p.height & 0xFF));
+        out.put(0);                    // no colour table
+        out.put(0);                    // reserved
+        WriteLittleEndian(out, 1, 2);  // planes
+        WriteLittleEndian(out, 32, 2);
+        WriteLittleEndian(out, entryBytes(p), 4);
+        WriteLittleEndian(out, offset, 4);
+        offset += entryBytes(p);
+    }
+    for (const RgbaPicture& p : pictures) {
+        WriteLittleEndian(out, 40, 4);
+        WriteLittleEndian(out, static_cast<std::uint32_t>(p.width), 4);
+        WriteLittleEndian(out, static_cast<std::uint32_t>(2 * p.height), 4);
+        WriteLittleEndian(out, 1, 2);
+        WriteLittleEndian(out, 32, 2);
+        WriteLittleEndian(out, 0, 4);  // BI_RGB
+        WriteLittleEndian(out, entryBytes(p) - 40, 4);
+        for (int i = 0; i < 4; ++i) WriteLittleEndian(out, 0, 4);
+        for (int y = p.height - 1; y >= 0; --y)
+            for (int x = 0; x < p.width; ++x) {
+                const auto& c = p.pixels[static_cast<std::size_t>(y) * p.width + x];
+                out.put(static_cast<char>(c[2]));
+                out.put(static_cast<char>(c[1]));
+                out.put(static_cast<char>(c[0]));
+                out.put(static_cast<char>(c[3]));
+            }
+        const std::string mask(static_cast<std::size_t>(maskRowBytes(p.width) * p.height), '\0');
+        out.write(mask.data(), static_cast<std::streamsize>(mask.size()));
+    }
+    FinishWriting(out, path);
+}
+
 void WriteText(const std::string& text, const std::filesystem::path& path) {
     std::ofstream out = OpenForWriting(path);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -765,6 +814,10 @@ int main(int argc, char** argv) {
         }
         std::filesystem::create_directories(dir / "hicolor" / "scalable" / "apps");
         WriteText(MainIconSvg(), dir / "hicolor" / "scalable" / "apps" / "classroom-map.svg");
+        // And for the Windows program's resources.
+        std::vector<RgbaPicture> windowsIcon;
+        for (int size : {16, 24, 32, 48, 64}) windowsIcon.push_back(DrawThemeIcon(size));
+        WriteIco(windowsIcon, dir / "mainicon.ico");
     } catch (const std::exception& e) {
         std::cerr << "draw-pictures: " << e.what() << '\n';
         return 1;

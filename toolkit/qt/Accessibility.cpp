@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Backend.h"
-#include "Controls.h"
 #include "HostWindow.h"
 #include "QtConversions.h"
 
@@ -19,7 +18,7 @@ class TControlAccessible;
 
 // Each control a screen reader has asked about keeps one interface, registered with Qt,
 // for as long as the control lives.
-std::map<const TControl*, QAccessible::Id> gIds;
+std::map<const TAccessibleView*, QAccessible::Id> gIds;
 
 // Whether a screen reader listens. The first time Qt is asked (QAccessible::isActive), it
 // connects to the session bus and asks it whether the desktop's accessibility bus is
@@ -32,32 +31,29 @@ public:
     void accessibilityActiveChanged(bool active) override { gListening = active; }
 };
 
-// The children of a windowed control in the order they are drawn, bottom first.
-std::vector<TControl*> ChildrenOf(const TWinControl& w) {
-    std::vector<TControl*> children(w.DrawnControls().begin(), w.DrawnControls().end());
-    children.insert(children.end(), w.WindowedControls().begin(), w.WindowedControls().end());
-    return children;
+// The window a control is shown in; nullptr for a control off any window.
+QWidget* HostOf(const TAccessibleView& c) {
+    const TAccessibleView* top = &c;
+    while (const TAccessibleView* parent = top->AccessibleParent()) top = parent;
+    return HostWindowOf(*top);
 }
 
-// The window a control is shown in; nullptr for a control off any window.
-QWidget* HostOf(const TControl& c) { return HostWindowOf(c.TopLevel()); }
-
-QAccessibleInterface* InterfaceOf(TControl* c);
+QAccessibleInterface* InterfaceOf(TAccessibleView* c);
 
 // The topmost child of `w` under the screen point (x, y), drawn controls after windowed
 // ones as the mouse finds them.
-QAccessibleInterface* ChildAt(const TWinControl& w, int x, int y) {
-    const std::vector<TControl*> children = ChildrenOf(w);
+QAccessibleInterface* ChildAt(const TAccessibleView& w, int x, int y) {
+    const std::vector<TAccessibleView*> children = w.AccessibleChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         QAccessibleInterface* child = InterfaceOf(*it);
-        if ((*it)->Showing() && child->rect().contains(x, y)) return child;
+        if ((*it)->AccessibleShowing() && child->rect().contains(x, y)) return child;
     }
     return nullptr;
 }
 
 class TControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    explicit TControlAccessible(TControl* control) : FControl(control) {}
+    explicit TControlAccessible(TAccessibleView* control) : FControl(control) {}
     // The control is going: nothing may reach it through this interface any more.
     void Forget() { FControl = nullptr; }
 
@@ -67,11 +63,11 @@ public:
         QWidget* host = FControl ? HostOf(*FControl) : nullptr;
         return host ? host->window()->windowHandle() : nullptr;
     }
-    QAccessibleInterface* parent() const override { return FControl ? InterfaceOf(FControl->Parent()) : nullptr; }
-    int childCount() const override { return Windowed() ? static_cast<int>(ChildrenOf(*Windowed()).size()) : 0; }
+    QAccessibleInterface* parent() const override { return FControl ? InterfaceOf(FControl->AccessibleParent()) : nullptr; }
+    int childCount() const override { return FControl ? static_cast<int>(FControl->AccessibleChildren().size()) : 0; }
     QAccessibleInterface* child(int index) const override {
-        if (!Windowed()) return nullptr;
-        const std::vector<TControl*> children = ChildrenOf(*Windowed());
+        if (!FControl) return nullptr;
+        const std::vector<TAccessibleView*> children = FControl->AccessibleChildren();
         return index >= 0 && index < static_cast<int>(children.size()) ? InterfaceOf(children[index]) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
@@ -80,18 +76,17 @@ public:
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        return Windowed() ? ChildAt(*Windowed(), x, y) : nullptr;
+        return FControl ? ChildAt(*FControl, x, y) : nullptr;
     }
 
     // A control is named by its caption, else by its component name (a computer's icon by
     // the computer's name). Drawn controls tell where they stand in the window.
     QString text(QAccessible::Text t) const override {
         if (!FControl) return {};
-        if (t == QAccessible::Name)
-            return ToQString(FControl->Caption().empty() ? FControl->Name() : FControl->Caption());
-        if (t == QAccessible::Description && !FControl->IsWindowed() && !IsButton()) {
-            const TPoint at = FControl->OriginInForm();
-            return QStringLiteral("x %1, y %2").arg(at.X).arg(at.Y);
+        if (t == QAccessible::Name) return ToQString(FControl->AccessibleName());
+        if (t == QAccessible::Description && !FControl->AccessibleWindowed() && !IsButton()) {
+            const TRect at = FControl->AccessibleBounds();
+            return QStringLiteral("x %1, y %2").arg(at.Left).arg(at.Top);
         }
         return {};
     }
@@ -99,11 +94,11 @@ public:
     QRect rect() const override {
         QWidget* host = FControl ? HostOf(*FControl) : nullptr;
         if (!host) return {};
-        const TPoint at = FControl->OriginInForm();
-        return {host->mapToGlobal(QPoint(at.X, at.Y)), QSize(FControl->Width(), FControl->Height())};
+        const TRect at = FControl->AccessibleBounds();
+        return {host->mapToGlobal(QPoint(at.Left, at.Top)), QSize(at.Width(), at.Height())};
     }
     QAccessible::Role role() const override {
-        switch (FControl ? FControl->Role() : TControlRole::Other) {
+        switch (FControl ? FControl->AccessibleRole() : TControlRole::Other) {
         case TControlRole::Button: return QAccessible::Button;
         case TControlRole::Picture: return QAccessible::Graphic;
         case TControlRole::Text: return QAccessible::StaticText;
@@ -116,8 +111,8 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!FControl) return s;
-        s.invisible = !FControl->Showing();
-        s.disabled = !FControl->Enabled();
+        s.invisible = !FControl->AccessibleShowing();
+        s.disabled = !FControl->AccessibleEnabled();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -130,20 +125,17 @@ public:
     QStringList actionNames() const override { return IsButton() ? QStringList{pressAction()} : QStringList{}; }
     void doAction(const QString& name) override {
         if (name != pressAction() || !IsButton()) return;
-        TControl* button = FControl;
+        TAccessibleView* button = FControl;
         Backend::Post([button] {
-            if (gIds.count(button) && button->Enabled()) button->Click();
+            if (gIds.count(button) && button->AccessibleEnabled()) button->AccessiblePress();
         });
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    bool IsButton() const { return FControl && FControl->Role() == TControlRole::Button; }
-    TWinControl* Windowed() const {
-        return FControl && FControl->IsWindowed() ? static_cast<TWinControl*>(FControl) : nullptr;
-    }
+    bool IsButton() const { return FControl && FControl->AccessibleRole() == TControlRole::Button; }
 
-    TControl* FControl;
+    TAccessibleView* FControl;
 };
 
 // At the program's end Qt's interface cache goes before the forms do: the interfaces are
@@ -154,7 +146,7 @@ void ForgetAll() {
     gIds.clear();
 }
 
-QAccessibleInterface* InterfaceOf(TControl* c) {
+QAccessibleInterface* InterfaceOf(TAccessibleView* c) {
     if (!c) return nullptr;
     if (QWidget* host = HostWindowOf(*c)) return QAccessible::queryAccessibleInterface(host);
     if (auto it = gIds.find(c); it != gIds.end()) return QAccessible::accessibleInterface(it->second);
@@ -179,29 +171,29 @@ void Notify(QAccessibleInterface* iface, QAccessible::Event event) {
 
 }  // namespace
 
-THostAccessible::THostAccessible(QWidget* host, TWinControl& top)
+THostAccessible::THostAccessible(QWidget* host, TAccessibleView& top)
     : QAccessibleWidget(host, QAccessible::Window), FTop(top) {}
 
 QString THostAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Name)
         // A window without a caption is announced by the program's title.
-        return FTop.Caption().empty() ? QCoreApplication::applicationName() : ToQString(FTop.Caption());
+        return FTop.AccessibleName().empty() ? QCoreApplication::applicationName() : ToQString(FTop.AccessibleName());
     return QAccessibleWidget::text(t);
 }
 
 int THostAccessible::childCount() const {
-    return static_cast<int>(ChildrenOf(FTop).size()) + QAccessibleWidget::childCount();
+    return static_cast<int>(FTop.AccessibleChildren().size()) + QAccessibleWidget::childCount();
 }
 
 QAccessibleInterface* THostAccessible::child(int index) const {
-    const std::vector<TControl*> controls = ChildrenOf(FTop);
+    const std::vector<TAccessibleView*> controls = FTop.AccessibleChildren();
     const int own = static_cast<int>(controls.size());
     if (index < 0) return nullptr;
     return index < own ? InterfaceOf(controls[index]) : QAccessibleWidget::child(index - own);
 }
 
 int THostAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    const std::vector<TControl*> controls = ChildrenOf(FTop);
+    const std::vector<TAccessibleView*> controls = FTop.AccessibleChildren();
     for (std::size_t i = 0; i < controls.size(); ++i)
         if (InterfaceOf(controls[i]) == child) return static_cast<int>(i);
     const int widget = QAccessibleWidget::indexOfChild(child);
@@ -221,7 +213,7 @@ void InstallAccessibility() {
 
 namespace Backend {
 
-void ControlChanged(TControl& control, TControlChange change) {
+void ControlChanged(TAccessibleView& control, TControlChange change) {
     if (change == TControlChange::Destroyed) {
         auto it = gIds.find(&control);
         if (it == gIds.end()) return;
@@ -237,9 +229,8 @@ void ControlChanged(TControl& control, TControlChange change) {
     QAccessibleInterface* iface = InterfaceOf(&control);
     switch (change) {
     case TControlChange::Parent: Notify(iface, QAccessible::ObjectCreated); break;
-    case TControlChange::Visible:
-        Notify(iface, control.Visible() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-        break;
+    case TControlChange::Shown: Notify(iface, QAccessible::ObjectShow); break;
+    case TControlChange::Hidden: Notify(iface, QAccessible::ObjectHide); break;
     case TControlChange::Bounds:
         Notify(iface, QAccessible::LocationChanged);
         Notify(iface, QAccessible::DescriptionChanged);

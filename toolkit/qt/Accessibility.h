@@ -4,14 +4,14 @@
 
 #include <QAccessibleWidget>
 
-class TWinControl;
+class TAccessibleView;
 class QWidget;
 
 // The host window of a form: a window named by the program's title, whose children are
 // the form's controls (then Qt's scroll bars).
 class THostAccessible : public QAccessibleWidget {
 public:
-    THostAccessible(QWidget* host, TWinControl& top);
+    THostAccessible(QWidget* host, TAccessibleView& top);
 
     QString text(QAccessible::Text t) const override;
     int childCount() const override;
@@ -20,7 +20,7 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override;
 
 private:
-    TWinControl& FTop;
+    TAccessibleView& FTop;
 };
 
 // Installs the factory that gives host windows their THostAccessible.

@@ -11,24 +11,23 @@
 #include <QWindow>
 #include <unordered_map>
 
-#include "Controls.h"
 #include "QtApplication.h"
 #include "QtCanvas.h"
 #include "QtConversions.h"
 
 namespace {
 // Each top-level control's window, registered by the window itself for its lifetime.
-std::unordered_map<const TControl*, THostWidget*> gHostWindows;
+std::unordered_map<const TAccessibleView*, THostWidget*> gHostWindows;
 }  // namespace
 
-THostWidget* HostWindowOf(const TControl& top) {
+THostWidget* HostWindowOf(const TAccessibleView& top) {
     auto it = gHostWindows.find(&top);
     return it == gHostWindows.end() ? nullptr : it->second;
 }
 
 THostWidget::~THostWidget() { gHostWindows.erase(&FTop); }
 
-THostWidget::THostWidget(TWinControl& top, THostEvents& events) : FTop(top), FEvents(events) {
+THostWidget::THostWidget(TAccessibleView& top, THostEvents& events) : FTop(top), FEvents(events) {
     gHostWindows[&top] = this;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -52,6 +51,11 @@ void THostWidget::SetCaption(const std::string& caption) {
     FCaption = caption;
     setWindowTitle(ToQString(caption));
     ClearNativeTitle();
+}
+
+void THostWidget::SetBackground(TColor color) {
+    FBackground = color;
+    if (const QRect corner = Corner(); !corner.isEmpty()) update(corner);
 }
 
 void THostWidget::ClearNativeTitle() {
@@ -210,7 +214,7 @@ void THostWidget::paintEvent(QPaintEvent* event) {
         }
         for (const QRect& r : region) paint(r);
     });
-    if (const QRect corner = Corner(); corner.intersects(bounds)) painter.fillRect(corner, ToQColor(FTop.Color()));
+    if (const QRect corner = Corner(); corner.intersects(bounds)) painter.fillRect(corner, ToQColor(FBackground));
 }
 
 void THostWidget::resizeEvent(QResizeEvent* event) {

@@ -14,7 +14,7 @@ class THostWidget;
 void ClearNativeTitle(QWidget& window);
 
 // The window of a top-level control; nullptr for a control that is not one.
-THostWidget* HostWindowOf(const TControl& top);
+THostWidget* HostWindowOf(const TAccessibleView& top);
 
 // Whether the host asks the window system for a pointer grab while the toolkit holds the
 // mouse, on the platform of that name.
@@ -22,14 +22,15 @@ bool AsksForPointerGrab(const QString& platform);
 
 class THostWidget : public QWidget, public THostWindow {
 public:
-    THostWidget(TWinControl& top, THostEvents& events);
+    THostWidget(TAccessibleView& top, THostEvents& events);
     ~THostWidget() override;
     // The top-level control the window shows.
-    TWinControl& Top() const { return FTop; }
+    TAccessibleView& Top() const { return FTop; }
 
     void SetOuterBounds(int left, int top, int width, int height) override;
     void SetCaption(const std::string& caption) override;
     void SetVisible(bool visible) override;
+    void SetBackground(TColor color) override;
     TSize ViewportSize() const override;
     void SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage, int vPos) override;
     void Invalidate(const TRect& clientRect) override;
@@ -58,7 +59,7 @@ private:
     QRect Corner() const;
     void ClearNativeTitle();
 
-    TWinControl& FTop;
+    TAccessibleView& FTop;
     THostEvents& FEvents;
     QScrollBar FHorz{Qt::Horizontal, this};
     QScrollBar FVert{Qt::Vertical, this};
@@ -67,4 +68,5 @@ private:
     // must not be moved.
     QRegion FUnpainted;
     std::string FCaption;
+    TColor FBackground = clBtnFace;
 };

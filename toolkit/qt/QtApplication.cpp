@@ -131,7 +131,7 @@ void Initialize(TCoreServices core) {
     InstallAccessibility();
 }
 
-std::unique_ptr<THostWindow> CreateHostWindow(TWinControl& top, THostEvents& events) {
+std::unique_ptr<THostWindow> CreateHostWindow(TAccessibleView& top, THostEvents& events) {
     return std::make_unique<THostWidget>(top, events);
 }
 

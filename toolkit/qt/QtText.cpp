@@ -6,7 +6,7 @@
 #include <map>
 
 #include "QtConversions.h"
-#include "SysUtils.h"
+#include "AsciiText.h"
 
 QFont ToQFont(const TFont& font) {
     static std::map<std::pair<int, bool>, QFont> cache;
