@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """One visit to Classroom Map on a real desktop, the same on every desktop: add a computer by
 typing into the prompts, drag it, give a bad X and meet the error display, click on the main
-window while a dialog is open, and close the window. Everything is checked on the screen (and
-on X11 also on the program's windows), and every wait is for a state, never for a time.
+window while a dialog is open, put a computer beyond the right edge, and close the window.
+Everything is checked on the screen (and on X11 also on the program's windows), and every
+wait is for a state, never for a time.
 
 Usage: scenario.py DESKTOP PROGRAM PICTURES OUTPUT [VIRTUAL_POINTER]
-DESKTOP is one of: xfwm4 openbox mutter-x11 mutter-wayland weston sway."""
+DESKTOP is one of: xfwm4 openbox mutter-x11 mutter-wayland weston sway, or wine-zh-TW and
+wine-en (PROGRAM is then the Windows build, CLASSROOM_WINE_PREFIX the prefix to copy)."""
 import os
 import shutil
 import signal
@@ -255,7 +257,10 @@ class Visit:
         self.window = self.waited(lambda: screen.find_map(d.screenshot(), self.pictures),
                                   "the main window shows the classroom map")
         print(f"      client area at {self.window.rect()}")
-        if self.x11_main is not None:
+        if self.x11_main is not None and d.draws_own_frames:
+            frame = d.bounds(self.x11_main)[:2]
+            self.expect(frame == MAIN_FRAME_AT, f"the main window's frame opens at {MAIN_FRAME_AT}", f"at {frame}")
+        elif self.x11_main is not None:
             self.expect(d.bounds(self.x11_main)[:2] == (self.window.x, self.window.y),
                         "the map is where the main window's inside is")
         if d.window_manager:
@@ -311,8 +316,10 @@ class Visit:
         if d.wayland:
             self.check_drawn_inside(box, shot, "error display")
         if self.x11_main is not None:
-            box_window = self.waited(lambda: self.x11_dialog(PROGRAM_TITLE), "the error display has the keyboard")
-            self.check_x11_dialog(box_window, "error display", ("the main window", self.frame(self.x11_main)))
+            box_window = self.waited(lambda: self.x11_dialog(PROGRAM_TITLE),
+                                     f"the error display, captioned {PROGRAM_TITLE!r}, has the keyboard")
+            if not d.draws_own_frames:
+                self.check_x11_dialog(box_window, "error display", ("the main window", self.frame(self.x11_main)))
         # A click on the map, away from it, then Return: it closes, and no pc2 was added.
         self.click(AWAY_ON_MAP)
         self.settled()
@@ -337,8 +344,9 @@ class Visit:
         self.settled()
         if self.x11_main is not None:
             prompt = self.waited(lambda: self.x11_dialog("新增"), "after the click, the name prompt has the keyboard")
-            self.check_x11_dialog(prompt, "prompt", ("the screen", (0, 0) + desktops.SCREEN))
-            self.check_cannot_be_minimised(prompt)
+            if not d.draws_own_frames:
+                self.check_x11_dialog(prompt, "prompt", ("the screen", (0, 0) + desktops.SCREEN))
+                self.check_cannot_be_minimised(prompt)
         last = self.answer((before, None), "pc3", title="新增")
         self.save("7-pc3-typed-after-click", last[0])
         last = self.answer(last, "", key="Escape", title="X")
@@ -348,6 +356,25 @@ class Visit:
                     "pc3 (typed after the click) shows at the default place (75, 75)")
         self.save("8-pc3-added")
         self.expect_one_window("every prompt closed")
+
+        # pc4 beyond the right edge (X 700 of a 640 wide window): the horizontal scroll bar
+        # comes, along the bottom of the window's inside, where the form's bare ground was. Its
+        # grey is close to the ground's, so the strip is compared finely: before, it matched.
+        self.move(AWAY_ON_MAP)
+        before = self.take_reference()
+        self.click(ADD)
+        last = self.answer((before, None), "pc4", title="新增")
+        last = self.answer(last, "700", title="X")
+        self.answer(last, "100", title="Y")
+        left, _, right, bottom = self.window.rect()
+        strip = (left, bottom - 12, right - 24, bottom)
+
+        strip_area = (strip[2] - strip[0]) * (strip[3] - strip[1])
+
+        def scroll_bar_shown():
+            return screen.mismatches(d.screenshot().crop(strip), before.crop(strip), 6) > strip_area // 4
+        self.waited(scroll_bar_shown, "pc4 at X 700 brings the horizontal scroll bar")
+        self.save("9-pc4-scroll-bar")
 
         # Close the main window: the program ends with 0 and says nothing on standard error.
         d.close(self.program)
