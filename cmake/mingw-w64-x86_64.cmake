@@ -20,3 +20,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C and C++ runtimes and winpthreads linked in: one executable, no DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# A release build's program carries no symbols: it ships, and its size is the download's.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -50,8 +50,11 @@ FunctionEnd
 Section
   SetOutPath "$INSTDIR"
   File "/oname=classroom-map.exe" "${PROGRAM}"
-  ; Where the program finds a computer icon when D:\Project\icon\AddPc.bmp has none.
+  ; The program's own copy of drive D:, where it finds a computer icon when
+  ; D:\Project\icon\AddPc.bmp has none.
+  SetOutPath "$INSTDIR\drives\d\Project\icon"
   File "/oname=AddPc.bmp" "${SAMPLE_ICON}"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\$(ProgramName).lnk" "$INSTDIR\classroom-map.exe"
 
@@ -74,7 +77,11 @@ Section "Uninstall"
   StrCmp $0 "" +2
     Delete "$0"
   Delete "$INSTDIR\classroom-map.exe"
-  Delete "$INSTDIR\AddPc.bmp"
+  Delete "$INSTDIR\drives\d\Project\icon\AddPc.bmp"
+  RMDir "$INSTDIR\drives\d\Project\icon"
+  RMDir "$INSTDIR\drives\d\Project"
+  RMDir "$INSTDIR\drives\d"
+  RMDir "$INSTDIR\drives"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -477,6 +477,11 @@ class Wine(XServer):
                 found.append(w)
         return found
 
+    def window_count(self, program):
+        # Not told by X: Wine can leave the X window of a closed message box mapped beneath the
+        # main window, unseen. The screen, compared before and after, says what shows.
+        return None
+
     def close(self, program):
         # As a Windows user closes the window that has the keyboard.
         alt, f4 = self.d.keysym_to_keycode(XK.XK_Alt_L), self.d.keysym_to_keycode(XK.XK_F4)

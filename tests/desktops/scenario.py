@@ -120,13 +120,14 @@ class Visit:
 
     def x11_dialog(self, title):
         """The program's mapped X window with this title other than the main window, with the
-        keyboard focus."""
+        keyboard focus. Under Wine the X focus is not where Windows sends the keys, so it is
+        not asked: the keys typed next show who has them."""
         for w in self.desktop.windows_of(self.program.pid):
             if w.id == self.x11_main.id:
                 continue
             name = self.desktop.property(w, "_NET_WM_NAME") or self.desktop.property(w, "WM_NAME")
             name = name.decode() if isinstance(name, bytes) else name
-            if name == title and self.desktop.focused(w):
+            if name == title and (self.desktop.draws_own_frames or self.desktop.focused(w)):
                 return w
         return None
 
@@ -317,13 +318,18 @@ class Visit:
             self.check_drawn_inside(box, shot, "error display")
         if self.x11_main is not None:
             box_window = self.waited(lambda: self.x11_dialog(PROGRAM_TITLE),
-                                     f"the error display, captioned {PROGRAM_TITLE!r}, has the keyboard")
+                                     f"the error display is captioned {PROGRAM_TITLE!r}" if d.draws_own_frames
+                                     else "the error display has the keyboard")
             if not d.draws_own_frames:
                 self.check_x11_dialog(box_window, "error display", ("the main window", self.frame(self.x11_main)))
         # A click on the map, away from it, then Return: it closes, and no pc2 was added.
         self.click(AWAY_ON_MAP)
         self.settled()
-        if self.x11_main is not None:
+        if d.draws_own_frames:
+            # No window manager hands the keyboard round: the program's windows keep their
+            # order and the box its keyboard (Return, below, reaches it).
+            self.waited(lambda: self.dialog(before, is_error=True), "after the click, the error display still shows")
+        elif self.x11_main is not None:
             # The click gives the main window the keyboard for an instant, until the window
             # manager or the program hands it back to the dialog: a hand types after that.
             self.waited(lambda: self.x11_dialog(PROGRAM_TITLE), "after the click, the error display has the keyboard")
@@ -343,7 +349,8 @@ class Visit:
         self.click(AWAY_ON_MAP)
         self.settled()
         if self.x11_main is not None:
-            prompt = self.waited(lambda: self.x11_dialog("新增"), "after the click, the name prompt has the keyboard")
+            prompt = self.waited(lambda: self.x11_dialog("新增"), "after the click, the name prompt is open"
+                                 if d.draws_own_frames else "after the click, the name prompt has the keyboard")
             if not d.draws_own_frames:
                 self.check_x11_dialog(prompt, "prompt", ("the screen", (0, 0) + desktops.SCREEN))
                 self.check_cannot_be_minimised(prompt)

@@ -1,0 +1,14 @@
+// What a screen reader learns of a form through MSAA: the host window's client area, and
+// below it the toolkit's own controls, which are not windows of Windows and so are
+// described here.
+#pragma once
+
+#include <windows.h>
+
+#include "Backend.h"
+
+// The answer to WM_GETOBJECT for the host window `window` of `top`; 0 for an object this
+// does not describe (the system answers for the window's frame).
+LRESULT AnswerGetObject(HWND window, TAccessibleView& top, WPARAM wParam, LPARAM lParam);
+// The host window of `top` is going: nothing may reach it through its description.
+void ForgetHostWindow(TAccessibleView& top);

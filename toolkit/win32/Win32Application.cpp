@@ -1,0 +1,156 @@
+// The toolkit's services on the Windows API: the application window, the event loop and
+// the tasks run after the current event.
+#include "Win32Application.h"
+
+#include <deque>
+#include <functional>
+
+#include "HostWindow.h"
+#include "Win32Text.h"
+
+namespace {
+
+TCoreServices gCore;
+HWND gApplicationWindow = nullptr;
+// Tasks waiting for the loop: one posted message each, run in the order they came.
+std::deque<std::function<void()>> gTasks;
+constexpr UINT kRunTask = WM_APP + 1;
+
+HWND MainHandle() { return gCore.MainWindow ? HostHandleOf(gCore.MainWindow()) : nullptr; }
+
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SYSCOMMAND:
+        // The taskbar entry is this window's: restoring it shows the main window again at
+        // its place and gives it the keyboard.
+        if ((wParam & 0xFFF0) == SC_RESTORE) {
+            DefWindowProcW(window, message, wParam, lParam);
+            if (HWND main = MainHandle()) {
+                ShowWindow(main, IsZoomed(main) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+                SetActiveWindow(main);
+            }
+            return 0;
+        }
+        break;
+    case WM_ACTIVATE:
+        // Activated from the taskbar or the window list: the main window takes it.
+        if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
+            HWND main = MainHandle();
+            if (main && IsWindowVisible(main) && IsWindowEnabled(main)) SetActiveWindow(main);
+        }
+        return 0;
+    case kRunTask: {
+        if (gTasks.empty()) return 0;
+        std::function<void()> task = std::move(gTasks.front());
+        gTasks.pop_front();
+        gCore.Protect(task);
+        return 0;
+    }
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ENDSESSION:
+        // The session ends: the program ends as closing its main window ends it.
+        if (wParam) gCore.Protect(gCore.EndRequested);
+        return 0;
+    case WM_CLOSE:
+        gCore.Protect(gCore.EndRequested);
+        return 0;
+    default: break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+const TCoreServices& Core() { return gCore; }
+HWND ApplicationWindow() { return gApplicationWindow; }
+
+HICON ApplicationIcon(int metric) {
+    const int size = GetSystemMetrics(metric);
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+HWND ActiveWindowOfProgram() {
+    HWND active = GetActiveWindow();
+    return active ? active : (Core().MainWindow ? HostHandleOf(Core().MainWindow()) : nullptr);
+}
+
+void MinimizeApplication() {
+    if (HWND main = MainHandle()) ShowWindow(main, SW_HIDE);
+    ShowWindow(gApplicationWindow, SW_MINIMIZE);
+}
+
+void ShowApplication(int command) {
+    ShowWindow(gApplicationWindow, command == SW_SHOWMINNOACTIVE ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
+}
+
+namespace Backend {
+
+void Initialize(TCoreServices core) {
+    gCore = std::move(core);
+    if (gApplicationWindow) return;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = ApplicationProc;
+    type.hInstance = instance;
+    type.hIcon = ApplicationIcon(SM_CXICON);
+    type.hIconSm = ApplicationIcon(SM_CXSMICON);
+    type.lpszClassName = L"ClassroomMapApplication";
+    RegisterClassExW(&type);
+    // Shown, but of no size: what the user sees of it is its taskbar entry and its place in
+    // the window lists, with the program's title and icon.
+    gApplicationWindow = CreateWindowExW(0, type.lpszClassName, L"",
+                                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
+                                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                                         nullptr, nullptr, instance, nullptr);
+    RegisterHostWindowClass();
+}
+
+void RunLoop() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void QuitLoop() { PostQuitMessage(0); }
+
+void ProcessEvents() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Left for the loop that waits for it.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Post(std::function<void()> task) {
+    gTasks.push_back(std::move(task));
+    PostMessageW(gApplicationWindow, kRunTask, 0, 0);
+}
+
+int ScrollBarThickness() { return GetSystemMetricsForDpi(SM_CXVSCROLL, kBaseDpi); }
+
+TColor ResolveColor(TColor color) {
+    if (!IsSystemColor(color)) return color;
+    // The scheme's colours are numbered as Windows numbers them.
+    const COLORREF c = GetSysColor(static_cast<int>(SystemColorOf(color)));
+    return static_cast<TColor>(c & 0xFFFFFF);
+}
+
+void SetApplicationIcon(const Pixels&) {
+    // The icon is the executable's own resource (every size of it); the window class and
+    // the windows take it from there.
+}
+
+void SetApplicationName(const std::string& name) {
+    if (gApplicationWindow) SetWindowTextW(gApplicationWindow, Widen(name).c_str());
+}
+
+}  // namespace Backend

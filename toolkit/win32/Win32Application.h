@@ -1,0 +1,21 @@
+// What the Windows backend's files share: the core's services and the hidden application
+// window, which carries the program's title and icon and owns its other windows.
+#pragma once
+
+#include <windows.h>
+
+#include "Backend.h"
+
+const TCoreServices& Core();
+// The hidden application window; created by Backend::Initialize.
+HWND ApplicationWindow();
+// The program's icon from its resources, at the system's size for `metric` (SM_CXICON,
+// SM_CXSMICON).
+HICON ApplicationIcon(int metric);
+// The window that has the keyboard focus while a modal box shows: where it goes back to.
+HWND ActiveWindowOfProgram();
+// The main window is minimised: it goes, and the program stays as its taskbar entry.
+void MinimizeApplication();
+// The main window shows for the first time, as `command` says (SW_SHOWNORMAL,
+// SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE): so does the taskbar entry.
+void ShowApplication(int command);
