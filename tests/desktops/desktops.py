@@ -457,6 +457,16 @@ class Wine(XServer):
         os.symlink(f"{home}/data/classroom-map/drives/d", f"{self.prefix}/dosdevices/d:")
         return super().start_program_argv(["wine", program], home, stdout, stderr)
 
+    def wine(self, *argv, check=True):
+        """Runs a Windows program of the prefix to its end (and every process it started)."""
+        env = dict(os.environ, **self.wine_environment())
+        env.pop("DISPLAY", None)
+        result = subprocess.run(["wine", *argv], env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        subprocess.run(["wineserver", "-w"], env=env, check=True)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"wine {' '.join(argv)} exited with {result.returncode}: {result.stderr}")
+        return result
+
     def stop(self):
         subprocess.run(["wineserver", "-k"], env=dict(os.environ, **self.wine_environment()),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

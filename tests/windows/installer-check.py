@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""The Windows installer as a classroom's administrator uses it, under Wine: installed
+silently (/S) into a fresh prefix, it lays out the program, the sample computer icon, a
+Start menu entry and an entry in Windows' installed programs; the installed program, started
+from its place with no drive D:, adds a computer from the sample (seen on the screen) and is
+closed with exit code 0; the silent uninstall then leaves nothing of it behind.
+
+Usage: installer-check.py SETUP PICTURES OUTPUT     (CLASSROOM_WINE_PREFIX: the prefix to copy)"""
+import os
+import shutil
+import signal
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # nothing written into the source folder
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktops"))
+
+import desktops  # noqa: E402
+import scenario  # noqa: E402
+import screen  # noqa: E402
+
+FOLDER = "drive_c/Program Files/Classroom Map"
+SHORTCUT = "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Classroom Map.lnk"
+INSTALLED = [FOLDER + "/classroom-map.exe", FOLDER + "/drives/d/Project/icon/AddPc.bmp",
+             FOLDER + "/uninstall.exe", SHORTCUT]
+# Where Wine keeps what a Windows would keep in the same places: the uninstaller runs from a
+# copy in the temporary folder that Windows removes at the next start.
+LEFT_TO_WINDOWS = ("drive_c/users/", "drive_c/windows/temp/")
+
+
+def files_of(prefix):
+    found = set()
+    for folder, _, names in os.walk(os.path.join(prefix, "drive_c")):
+        relative = os.path.relpath(folder, prefix)
+        found.add(relative + "/")
+        found.update(os.path.join(relative, n) for n in names)
+    return {f for f in found if not f.lower().startswith(LEFT_TO_WINDOWS)}
+
+
+def registry_mentions(prefix):
+    lines = []
+    for name in ("system.reg", "user.reg"):
+        with open(os.path.join(prefix, name), encoding="utf-8", errors="replace") as f:
+            lines += [f"{name}: {line.strip()}" for line in f if "classroom" in line.lower()]
+    return lines
+
+
+class InstalledVisit(scenario.Visit):
+    def run(self):
+        d = self.desktop
+        d.start_server()
+        before_files, before_registry = files_of(d.prefix), registry_mentions(d.prefix)
+        self.require(not before_registry, "the fresh prefix knows nothing of the program")
+
+        d.wine(self.program_file, "/S")
+        for path in INSTALLED:
+            self.expect(os.path.isfile(os.path.join(d.prefix, path)), f"installed: {path}")
+        listed = d.wine("uninstaller", "--list").stdout
+        self.expect("|||Classroom Map" in listed, "Windows' installed programs list Classroom Map", listed.strip())
+
+        # The installed program, as the Start menu starts it; drive D: does not exist.
+        self.expect(not os.path.exists(os.path.join(d.prefix, "dosdevices/d:")), "the prefix has no drive D:")
+        home = tempfile.mkdtemp(prefix="home-", dir=d.work)
+        self.stderr_path = os.path.join(d.work, "program.err")
+        with open(os.path.join(d.work, "program.out"), "wb") as out, open(self.stderr_path, "wb") as err:
+            self.program = d.start_program_argv(
+                ["wine", "C:\\Program Files\\Classroom Map\\classroom-map.exe"], home, out, err)
+        try:
+            self.installed_program_adds()
+        finally:
+            if self.program.poll() is None:
+                self.program.kill()
+                self.program.wait()
+
+        d.wine("C:\\Program Files\\Classroom Map\\uninstall.exe", "/S")
+        self.expect("Classroom Map" not in d.wine("uninstaller", "--list").stdout,
+                    "uninstalled: Windows' installed programs no longer list it")
+        left = sorted(files_of(d.prefix) - before_files)
+        self.expect(not left, "uninstalled: no file or folder is left", ", ".join(left))
+        self.expect(not registry_mentions(d.prefix), "uninstalled: the registry holds nothing of it",
+                    "; ".join(registry_mentions(d.prefix)))
+
+    def installed_program_adds(self):
+        d = self.desktop
+        self.x11_main = None
+        self.window = self.waited(lambda: screen.find_map(d.screenshot(), self.pictures),
+                                  "the installed program shows the classroom map")
+        self.take_reference()
+        self.click(scenario.ADD)
+        last = (self.reference, None)
+        for title, text in (("新增", "pc1"), ("X", "100"), ("Y", "150")):
+            last = self.answer(last, text, title=title)
+        self.waited(lambda: screen.icon_shown(d.screenshot(), self.window, (100, 150), self.pictures),
+                    "pc1's icon, the installed sample, shows at (100, 150)")
+        self.save("installed-pc1-added")
+        d.close(self.program)
+        code = self.program.wait(screen.PATIENCE)
+        self.expect(code == 0, "the installed program ends with exit code 0 when closed", f"got {code}")
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__)
+        return 2
+    setup, pictures, output = argv[1:4]
+    os.makedirs(output, exist_ok=True)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
+    work = tempfile.mkdtemp(prefix="classroom-map-installer-")
+    desktop = desktops.WineEnglish(work)
+    visit = InstalledVisit(desktop, os.path.abspath(setup), pictures, output)
+    try:
+        visit.run()
+    except scenario.Failure as failure:
+        visit.failures.append(str(failure))
+        print(f"FAIL  {failure}")
+    finally:
+        desktop.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"installer: {len(visit.failures)} failed" + (": " + "; ".join(visit.failures) if visit.failures else ""))
+    return 1 if visit.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
