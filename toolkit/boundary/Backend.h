@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"  // the byte classes, for text that is not UTF-8
 #include "Canvas.h"
+#include "DriveFiles.h"  // implemented by the backend where files are found its own way (Windows)
 #include "Exceptions.h"  // ReadResource's EFOpenError
 #include "Host.h"
 #include "Pixels.h"

@@ -42,7 +42,9 @@ public:
     virtual void IntersectClip(const TRect& r) = 0;
     // The clip rectangle in current coordinates.
     virtual TRect ClipRect() const = 0;
-    // Device pixels to one of the canvas's pixels, rounded down: 2 on a screen at 200 %,
-    // where pictures drawn at twice the size are shown in place of the small ones.
+    // Device pixels to one of the canvas's pixels as a whole number: from 2 on, pictures drawn
+    // at twice the size are shown in place of the small ones. Rounded down where the
+    // backend scales pictures up smoothly (2 on a screen at 200 %), up where it scales them
+    // down smoothly (2 from 125 %).
     virtual int PixelRatio() const { return 1; }
 };

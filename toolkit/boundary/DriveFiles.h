@@ -1,5 +1,6 @@
 // Where the files the program names by drive paths are found on this system, and reading
-// a file whole.
+// a file whole. The core implements it for POSIX systems (toolkit/DriveFiles.cpp), the
+// Windows backend for Windows.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,9 @@
 // with the drive letter in lower case. A relative folder in either variable is not valid and
 // is left out (a variable left with none counts as unset); without an absolute $HOME there is
 // no per-user place. Any other name stands for itself alone.
+// On Windows (toolkit/win32/DriveFiles.cpp) a drive path is first the file itself, then the
+// same path under drives/ in the program's folder, drive letter in lower case
+// (<folder>/drives/d/Project/x.bmp), where its installer puts the sample computer icon.
 std::vector<std::string> DriveFileCandidates(const std::string& FileName);
 
 // The place a file name is read from: the first of its candidates that exists, else the

@@ -2,6 +2,8 @@
 // window and captioned with its title.
 #include <windows.h>
 
+#include <vector>
+
 #include "Backend.h"
 #include "Win32Application.h"
 #include "Win32Text.h"
@@ -15,8 +17,22 @@ void ShowErrorBox(const std::string&, const std::string& text) {
     GetWindowTextW(owner, caption, 256);
     HWND focus = GetFocus();
     HWND active = ActiveWindowOfProgram();
-    // Modal over every window of the program, not only over its owner.
-    MessageBoxW(owner, Widen(text).c_str(), caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    // Modal over every window of the program, not only over its owner: the others take no
+    // input until it is closed.
+    std::vector<HWND> disabled;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM list) -> BOOL {
+            if (window != ApplicationWindow() && IsWindowVisible(window) && IsWindowEnabled(window))
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&disabled));
+    for (HWND window : disabled) EnableWindow(window, FALSE);
+    MessageBoxW(owner, Widen(text).c_str(), caption, MB_OK | MB_ICONERROR);
+    DropPendingInput();
+    for (HWND window : disabled)
+        if (IsWindow(window)) EnableWindow(window, TRUE);
     if (active && IsWindow(active)) SetActiveWindow(active);
     if (focus && IsWindow(focus)) SetFocus(focus);
 }

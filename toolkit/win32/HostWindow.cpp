@@ -22,7 +22,13 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     auto* host = reinterpret_cast<TWin32HostWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!host || !host->Handle()) return DefWindowProcW(window, message, wParam, lParam);
-    return host->WindowMessage(message, wParam, lParam);
+    // The form's entries run inside the error boundary; this keeps anything else the
+    // backend's own work throws (no memory left) from crossing into Windows.
+    try {
+        return host->WindowMessage(message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 // The show command the program was started with: maximised, minimised (without being
@@ -115,10 +121,8 @@ void TWin32HostWindow::SetVisible(bool visible) {
     UpdateWindow(FWindow);
 }
 
-void TWin32HostWindow::SetBackground(TColor color) {
-    FBackground = color;
-    InvalidateRect(FWindow, nullptr, FALSE);
-}
+// The form paints the whole client area, and the system the corner between its scroll bars.
+void TWin32HostWindow::SetBackground(TColor) {}
 
 TSize TWin32HostWindow::ViewportSize() const {
     RECT client{};
@@ -157,7 +161,9 @@ void TWin32HostWindow::Invalidate(const TRect& r) {
 }
 
 bool TWin32HostWindow::MovePixels(const TRect& fromRect, const TRect& toRect) {
-    if (!IsWindowVisible(FWindow) || IsIconic(FWindow)) return false;
+    // At a density that is not a whole multiple of 100 %, what is drawn at a place is not
+    // what the same drawing moved there would show (edges round to other pixels).
+    if (!IsWindowVisible(FWindow) || IsIconic(FWindow) || FDpi % kDpiBase != 0) return false;
     const RECT from = ToDevice(fromRect), to = ToDevice(toRect);
     // Pixels still waiting to be painted are not yet what they should be.
     HRGN pending = CreateRectRgn(0, 0, 0, 0);
@@ -307,10 +313,6 @@ LRESULT TWin32HostWindow::WindowMessage(UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         }
         break;
-    case WM_QUERYENDSESSION: return TRUE;
-    case WM_ENDSESSION:
-        if (wParam) Core().Protect(Core().EndRequested);
-        return 0;
     case WM_GETOBJECT:
         if (const LRESULT answer = AnswerGetObject(FWindow, FTop, wParam, lParam)) return answer;
         break;

@@ -16,7 +16,6 @@ public:
     ~TWin32HostWindow() override;
 
     HWND Handle() const { return FWindow; }
-    TAccessibleView& Top() const { return FTop; }
 
     void SetOuterBounds(int left, int top, int width, int height) override;
     void SetCaption(const std::string& caption) override;
@@ -46,7 +45,6 @@ private:
     THostEvents& FEvents;
     HWND FWindow = nullptr;
     int FDpi = kDpiBase;
-    TColor FBackground = clBtnFace;
     HCURSOR FCursor = nullptr;
     bool FHorzShown = false, FVertShown = false;
     // While the scroll bars are being set, the window's client area changes but the area the

@@ -25,7 +25,7 @@ struct TAnswer {
     std::wstring text;
 };
 
-LRESULT CALLBACK PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT PromptMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE)
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
@@ -56,6 +56,15 @@ LRESULT CALLBACK PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Nothing thrown (the typed text's copy finding no memory) may cross into Windows.
+    try {
+        return PromptMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 void RegisterPromptClass() {
@@ -160,6 +169,7 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    DropPendingInput();
     // The owner first, so that Windows gives it the activation back as the dialog goes.
     EnableWindow(owner, TRUE);
     DestroyWindow(dialog);

@@ -2,6 +2,7 @@
 // the tasks run after the current event.
 #include "Win32Application.h"
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 
@@ -15,10 +16,12 @@ HWND gApplicationWindow = nullptr;
 // Tasks waiting for the loop: one posted message each, run in the order they came.
 std::deque<std::function<void()>> gTasks;
 constexpr UINT kRunTask = WM_APP + 1;
+// Set once the program has asked its loop to end.
+bool gQuitting = false;
 
 HWND MainHandle() { return gCore.MainWindow ? HostHandleOf(gCore.MainWindow()) : nullptr; }
 
-LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SYSCOMMAND:
         // The taskbar entry is this window's: restoring it shows the main window again at
@@ -48,8 +51,13 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
     case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
-        // The session ends: the program ends as closing its main window ends it.
-        if (wParam) gCore.Protect(gCore.EndRequested);
+        // The session ends: the program ends as closing its main window ends it. Windows
+        // ends the process once this message is answered, so the program does not wait for
+        // its loop to come round: having closed, it exits here, with the status its end gives.
+        if (wParam) {
+            gCore.Protect(gCore.EndRequested);
+            if (gQuitting) std::exit(0);
+        }
         return 0;
     case WM_CLOSE:
         gCore.Protect(gCore.EndRequested);
@@ -57,6 +65,15 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
     default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Tasks run inside the error boundary; nothing else thrown may cross into Windows.
+    try {
+        return ApplicationMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 }  // namespace
@@ -73,6 +90,14 @@ HICON ApplicationIcon(int metric) {
 HWND ActiveWindowOfProgram() {
     HWND active = GetActiveWindow();
     return active ? active : (Core().MainWindow ? HostHandleOf(Core().MainWindow()) : nullptr);
+}
+
+void DropPendingInput() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
 }
 
 void MinimizeApplication() {
@@ -115,7 +140,10 @@ void RunLoop() {
     }
 }
 
-void QuitLoop() { PostQuitMessage(0); }
+void QuitLoop() {
+    gQuitting = true;
+    PostQuitMessage(0);
+}
 
 void ProcessEvents() {
     MSG message;

@@ -1,7 +1,8 @@
 #include "Win32Canvas.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <list>
 
 #include "Backend.h"
 #include "Win32Text.h"
@@ -48,36 +49,91 @@ void TWin32Canvas::FillRect(const TRect& r, TColor color) {
     SelectObject(FDC, old);
 }
 
-void TWin32Canvas::Draw(const Pixels& picture, const TRect& dest) {
-    if (picture.Empty() || !dest.Intersects(FState.clip)) return;
-    const RECT to = ToDevice(dest);
+namespace {
+
+// A picture made ready at the size it is shown at, kept between paints: scaling it again for
+// each part of the window painted would cost far more than copying it, and a part scaled on
+// its own can fall a pixel off the rest (its first pixel rounds another way).
+struct TShownPicture {
+    const std::uint32_t* data = nullptr;  // which picture: its pixels' place, size and a sample
+    int width = 0, height = 0;
+    std::uint64_t sample = 0;
+    int shownWidth = 0, shownHeight = 0;
+    HBITMAP bitmap = nullptr;
+};
+
+// Tells apart two pictures that came to lie at the same place one after the other.
+std::uint64_t SampleOf(const Pixels& picture) {
+    std::uint64_t hash = 1469598103934665603ull;
+    const std::size_t count = picture.Argb.size(), step = std::max<std::size_t>(count / 257, 1);
+    for (std::size_t i = 0; i < count; i += step) hash = (hash ^ picture.Argb[i]) * 1099511628211ull;
+    return hash;
+}
+
+// The most recently shown first; a map with a few dozen computers needs that many icons.
+std::list<TShownPicture> gShown;
+constexpr std::size_t kMostShownKept = 256;
+
+HBITMAP ShownBitmap(HDC dc, const Pixels& picture, int width, int height) {
+    const std::uint64_t sample = SampleOf(picture);
+    for (auto it = gShown.begin(); it != gShown.end(); ++it)
+        if (it->data == picture.Argb.data() && it->width == picture.Width && it->height == picture.Height &&
+            it->shownWidth == width && it->shownHeight == height && it->sample == sample) {
+            gShown.splice(gShown.begin(), gShown, it);
+            return it->bitmap;
+        }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture.Width;
-    info.bmiHeader.biHeight = -picture.Height;  // top row first, as the pixels are kept
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first, as the pixels are kept
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetStretchBltMode(FDC, COLORONCOLOR);
-    if (!picture.HasAlpha) {
-        StretchDIBits(FDC, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, picture.Width,
-                      picture.Height, picture.Argb.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-        return;
-    }
-    // See-through pixels: blended over what is already there, the pixels being
-    // premultiplied as AlphaBlend takes them.
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(FDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) return;
-    std::memcpy(bits, picture.Argb.data(), picture.Argb.size() * sizeof picture.Argb[0]);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    HDC target = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(target, bitmap);
+    BITMAPINFO source = info;
+    source.bmiHeader.biWidth = picture.Width;
+    source.bmiHeader.biHeight = -picture.Height;
+    // Opaque pictures have their pixels averaged; see-through ones are picked whole, so
+    // that each keeps its own transparency.
+    SetStretchBltMode(target, picture.HasAlpha ? COLORONCOLOR : HALFTONE);
+    SetBrushOrgEx(target, 0, 0, nullptr);
+    StretchDIBits(target, 0, 0, width, height, 0, 0, picture.Width, picture.Height, picture.Argb.data(), &source,
+                  DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(target, old);
+    DeleteDC(target);
+    gShown.push_front({picture.Argb.data(), picture.Width, picture.Height, sample, width, height, bitmap});
+    if (gShown.size() > kMostShownKept) {
+        DeleteObject(gShown.back().bitmap);
+        gShown.pop_back();
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+void TWin32Canvas::Draw(const Pixels& picture, const TRect& dest) {
+    if (picture.Empty() || !dest.Intersects(FState.clip)) return;
+    const RECT to = ToDevice(dest);
+    const int width = to.right - to.left, height = to.bottom - to.top;
+    if (width <= 0 || height <= 0) return;
+    HBITMAP shown = ShownBitmap(FDC, picture, width, height);
+    if (!shown) return;
     HDC source = CreateCompatibleDC(FDC);
-    HGDIOBJ old = SelectObject(source, bitmap);
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(FDC, to.left, to.top, to.right - to.left, to.bottom - to.top, source, 0, 0, picture.Width,
-               picture.Height, blend);
+    HGDIOBJ old = SelectObject(source, shown);
+    if (picture.HasAlpha) {
+        // Blended over what is already there, the pixels being premultiplied as AlphaBlend
+        // takes them.
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(FDC, to.left, to.top, width, height, source, 0, 0, width, height, blend);
+    } else {
+        BitBlt(FDC, to.left, to.top, width, height, source, 0, 0, SRCCOPY);
+    }
     SelectObject(source, old);
     DeleteDC(source);
-    DeleteObject(bitmap);
 }
 
 namespace {
@@ -131,4 +187,6 @@ void TWin32Canvas::IntersectClip(const TRect& r) {
     Apply();
 }
 
-int TWin32Canvas::PixelRatio() const { return std::max(1, FDpi / kBaseDpi); }
+// Above 100 % the pictures drawn at twice the size are shown, made smaller: sharper than the
+// small ones made larger.
+int TWin32Canvas::PixelRatio() const { return (FDpi + kBaseDpi - 1) / kBaseDpi; }
