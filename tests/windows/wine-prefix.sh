@@ -4,8 +4,8 @@
 #   - Wine's own fonts (fonts-wine) in the prefix's Fonts folder: Debian's Wine 8 does not look
 #     in /usr/share/wine/fonts;
 #   - the Chinese of captions and dialogs drawn with WenQuanYi Micro Hei: linked to the faces
-#     Windows draws them with (Tahoma, MS Shell Dlg) and standing in for the Chinese UI faces
-#     (Microsoft JhengHei UI, Microsoft JhengHei, PMingLiU);
+#     Windows draws them with (Tahoma and its bold, MS Shell Dlg) and standing in for the
+#     Chinese UI faces (Microsoft JhengHei UI, Microsoft JhengHei, PMingLiU);
 #   - windows not handed to a window manager (Managed=N): without one, each dialog otherwise
 #     waits two seconds for a manager's answer;
 #   - optionally drive D: as a folder of this machine.
@@ -48,7 +48,8 @@ done
 # The font file is in the prefix's Fonts folder, so it is named by its file name alone.
 cjk="wqy-microhei.ttc,WenQuanYi Micro Hei"
 nt='HKLM\Software\Microsoft\Windows NT\CurrentVersion'
-for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2"; do
+# Title bars are drawn in bold (MS Shell Dlg, that is Tahoma Bold), so the bold face is linked too.
+for face in "Tahoma" "Tahoma Bold" "MS Shell Dlg" "MS Shell Dlg 2"; do
   wine reg add "$nt\FontLink\SystemLink" /v "$face" /t REG_MULTI_SZ /d "$cjk" /f >/dev/null
 done
 for face in "PMingLiU" "Microsoft JhengHei" "Microsoft JhengHei UI"; do
