@@ -136,6 +136,8 @@ class Visit:
         in) and presses the key. Returns the prompt's picture, to tell the next one from it."""
         prompt = self.waited(lambda: self.new_dialog(before, title), f"a prompt ({title}) opened")
         box, shot = prompt
+        if self.desktop.draws_own_frames and self.x11_main is not None and title == "新增":
+            self.check_caption_in_characters(self.x11_dialog(title))
         if self.desktop.wayland:
             self.check_drawn_inside(box, shot, "prompt")
         if text:
@@ -158,6 +160,34 @@ class Visit:
         if last_box and screen.mismatches(shot.crop(last_box), reference.crop(last_box), 24) < 30:
             return None
         return found
+
+    def check_caption_in_characters(self, w):
+        """The caption 新增 in the title bar that Windows draws (dark on its blue) is written in
+        characters: drawn as boxes, with no face for them, its shapes would all be alike."""
+        left, top, right, _ = self.desktop.bounds(w)
+
+        def caption_shapes():
+            shot = self.desktop.screenshot()
+            # The title bar: the rows of the frame's top that are the active caption's blue.
+            rows = [y for y in range(top, top + 40) if shot.getpixel((left + 4, y))[2] > 180 and
+                    shot.getpixel((left + 4, y))[0] < 120]
+            if not rows:
+                return None
+            bar = shot.crop((left + 4, rows[0], right - 24, rows[-1] + 1))   # the close box left out
+            width, height = bar.size
+            ink = [tuple(max(bar.getpixel((x, y))) < 80 for y in range(height)) for x in range(width)]
+            shapes, shape = [], []
+            for column in ink + [(False,) * height]:
+                if any(column):
+                    shape.append(column)
+                elif shape:
+                    shapes.append(shape)
+                    shape = []
+            return shapes or None
+        shapes = self.waited(caption_shapes, "the prompt's title bar shows its caption")
+        alike = len(shapes) >= 2 and all(s == shapes[0] for s in shapes)
+        self.expect(not alike, "the prompt's caption 新增 is written in characters, not boxes",
+                    f"{len(shapes)} shapes{', all alike' if alike else ''}")
 
     def check_drawn_inside(self, box, shot, what):
         """A dialog drawn inside the main window, over a veil that darkens all of the rest of
