@@ -23,8 +23,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 
     DragPanel = new TPanel(this);
     DragPanel->SetParent(Form1);
-    DragPanel->BevelInner = TBevelCut::bvLowered;
-    DragPanel->BevelOuter = TBevelCut::bvLowered;
+    DragPanel->SetBevelInner(TBevelCut::bvLowered);
+    DragPanel->SetBevelOuter(TBevelCut::bvLowered);
     DragPanel->Hide();
 }
 

@@ -6,7 +6,7 @@ namespace {
 
 TWinControl* gWindow = nullptr;
 TControl* gHeld = nullptr;
-// The top level whose host window grabs the pointer now.
+// The top level whose host window grabs the pointer now; MoveGrabTo alone changes it.
 TWinControl* gGrabbing = nullptr;
 
 bool IsInside(const TControl* c, const TControl& outer) {
@@ -15,16 +15,20 @@ bool IsInside(const TControl* c, const TControl& outer) {
     return false;
 }
 
+// Gives the grab to `top` (or to nobody), taking it from the top level that had it.
+void MoveGrabTo(TWinControl* top) {
+    if (top == gGrabbing) return;
+    if (gGrabbing) gGrabbing->SetMouseGrab(false);
+    gGrabbing = top;
+    if (top) top->SetMouseGrab(true);
+}
+
 // The grab follows whoever has the mouse to its top level, and is let go of when nobody
 // has it.
 void UpdateHostGrab() {
     TControl* holder = gHeld ? gHeld : gWindow;
     TControl* top = holder ? &holder->TopLevel() : nullptr;
-    TWinControl* grabbing = top && top->IsWindowed() ? static_cast<TWinControl*>(top) : nullptr;
-    if (grabbing == gGrabbing) return;
-    if (gGrabbing) gGrabbing->SetMouseGrab(false);
-    gGrabbing = grabbing;
-    if (grabbing) grabbing->SetMouseGrab(true);
+    MoveGrabTo(top && top->IsWindowed() ? static_cast<TWinControl*>(top) : nullptr);
 }
 
 // The hold of a drawn control is given and taken by the routing alone.
@@ -73,10 +77,7 @@ void ForgetCapture(TControl& control) {
     if (IsInside(gWindow, control)) gWindow = nullptr;
     // The grab is taken when the mouse is given: a holder moved since into another top
     // level leaves it with this one, which must not keep it past its teardown.
-    if (gGrabbing == &control) {
-        gGrabbing->SetMouseGrab(false);
-        gGrabbing = nullptr;
-    }
+    if (gGrabbing == &control) MoveGrabTo(nullptr);
     UpdateHostGrab();
 }
 

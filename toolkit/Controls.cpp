@@ -43,7 +43,6 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
-    if (FParent) FParent->FDrawnGrid.Move(this, BoundsRect());
     // A window moved whole shows the same pixels at its new place (a window dragged, at
     // every step): where its parent can move them, only what it uncovered is painted again.
     const bool pixelsMoved = IsWindowed() && sameSize && FVisible && FParent &&
@@ -52,7 +51,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         if (FParent && FVisible) FParent->InvalidateRect(from);
         Invalidate();
     }
-    if (FParent) FParent->ChildChanged(*this, TChildChange::Bounds);
+    if (FParent) FParent->HearChild(*this, TChildChange::Bounds);
     Backend::ControlChanged(*this, Backend::TControlChange::Bounds);
 }
 
@@ -64,7 +63,7 @@ void TControl::SetVisible(bool v) {
     }
     FVisible = v;
     if (v) Invalidate();
-    if (FParent) FParent->ChildChanged(*this, TChildChange::Visible);
+    if (FParent) FParent->HearChild(*this, TChildChange::Visible);
     Backend::ControlChanged(*this, v ? Backend::TControlChange::Shown : Backend::TControlChange::Hidden);
 }
 
@@ -76,7 +75,7 @@ bool TControl::Showing() const {
 
 void TControl::SetAlign(TAlign a) {
     FAlign = a;
-    if (FParent) FParent->ChildChanged(*this, TChildChange::Align);
+    if (FParent) FParent->HearChild(*this, TChildChange::Align);
 }
 
 void TControl::SetCaption(const std::string& c) {
@@ -153,6 +152,11 @@ void TControl::Click() {
 
 void TControl::Invalidate() {
     if (FParent && FVisible) FParent->InvalidateRect(BoundsRect());
+}
+
+void TControl::SetInitialSize(int width, int height) {
+    FWidth = width;
+    FHeight = height;
 }
 
 TControl& TControl::TopLevel() {
@@ -257,6 +261,11 @@ TControl* TWinControl::ControlAtPos(TPoint p, TPoint& local) {
     }
     local = p;
     return this;
+}
+
+void TWinControl::HearChild(TControl& child, TChildChange what) {
+    if (what == TChildChange::Bounds) FDrawnGrid.Move(&child, child.BoundsRect());
+    ChildChanged(child, what);
 }
 
 bool TWinControl::DrawnNear(const TRect& r, std::vector<TControl*>& out) const {

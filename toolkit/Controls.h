@@ -119,10 +119,11 @@ protected:
     virtual void ColorChanged() {}
     virtual void FontChanged() {}
 
+    // A control's size before it has a parent, which its constructor gives: nothing has
+    // indexed or drawn it yet, so nobody is told.
+    void SetInitialSize(int width, int height);
+
     TWinControl* FParent = nullptr;
-    // Once the control has a parent, the place and size change only through SetBounds:
-    // the parent's index of its children follows it there, and the parent hears of it.
-    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
     bool FEnabled = true;
     TAlign FAlign = TAlign::alNone;
@@ -140,6 +141,10 @@ private:
     // The font this control draws in changed: it adjusts and repaints, and so does every
     // child that takes its font from it.
     virtual void ApplyFontChange();
+
+    // The place and size change only through SetBounds (and SetInitialSize, before there is
+    // a parent): the parent's index of its children follows it there, and the parent hears of it.
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
 
     friend class TWinControl;
 };
@@ -198,6 +203,9 @@ private:
     void ApplyFontChange() override;
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
+    // A child tells its parent of each change to its bounds, visibility or alignment here:
+    // the parent's index of its drawn children follows, then ChildChanged is told.
+    void HearChild(TControl& child, TChildChange what);
     // The drawn children that meet r, bottom first, each once. Returns false when
     // walking all of them is cheaper (r covers most of this control).
     bool DrawnNear(const TRect& r, std::vector<TControl*>& out) const;

@@ -43,8 +43,10 @@ void TForm::TakeHostSize(int ALeft, int ATop) {
 }
 
 void TForm::SetVisible(bool v) {
-    if (v == FVisible) return;
-    FVisible = v;
+    if (v == Visible()) return;
+    // What every control does as it shows or hides (repaint, a hidden form's hold on the
+    // mouse let go, the screen reader told), then the window itself.
+    TControl::SetVisible(v);
     if (v) UpdateScrollBars();
     FHost->SetVisible(v);
     // A grab asked for while the window was hidden did nothing: it is asked for again.
@@ -212,7 +214,7 @@ void TForm::SetMouseGrab(bool grab) { FHost->GrabMouse(grab); }
 
 void TForm::HostPaint(TCanvas& Canvas) { PaintTree(Canvas); }
 
-void TForm::HostResized() { TakeHostSize(FLeft, FTop); }
+void TForm::HostResized() { TakeHostSize(Left(), Top()); }
 
 void TForm::HostMouse(TMouseAction Action, TMouseButton Button, TShiftState Shift, TPoint p) {
     if (!GetCapture() && !GetCaptureControl() && Action == TMouseAction::Move) {

@@ -76,6 +76,8 @@ private:
     void UncountExtent(const TControl* child);
     void AddEdges(const TExtent& e);
     void RemoveEdges(const TExtent& e);
+    // Each child's extent as last counted: a child that changes is told of after the change,
+    // and its old edges must be taken out of the sets below.
     std::unordered_map<const TControl*, TExtent> FExtents;
     std::multiset<int> FRightEdges, FBottomEdges;
     int FTopAlignedDrawn = 0;  // drawn children aligned to the top; Realign walks them

@@ -3,8 +3,7 @@
 #include "DescriptionRegistry.h"
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
-    FWidth = 105;
-    FHeight = 105;
+    SetInitialSize(105, 105);
     FPicture.OnChange = [this] { Invalidate(); };
 }
 

@@ -4,8 +4,7 @@
 #include "DescriptionRegistry.h"
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
-    FWidth = 65;
-    FHeight = 17;
+    SetInitialSize(65, 17);
 }
 
 void TLabel::SetAutoSize(bool v) {
@@ -22,7 +21,7 @@ void TLabel::AdjustBounds() {
     if (!FAutoSize) return;
     // An empty caption is measured as one blank, so the label keeps a line's height.
     TSize size = Backend::TextExtent(Font(), FCaption.empty() ? std::string(" ") : FCaption);
-    SetBounds(FLeft, FTop, size.cx, size.cy);
+    SetBounds(Left(), Top(), size.cx, size.cy);
 }
 
 void TLabel::Paint(TCanvas& Canvas) {

@@ -3,10 +3,33 @@
 #include "DescriptionRegistry.h"
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
-    FWidth = 185;
-    FHeight = 41;
+    SetInitialSize(185, 41);
     FParentColor = false;
     FColor = clBtnFace;
+}
+
+void TPanel::SetBevelInner(TBevelCut cut) {
+    if (cut == FBevelInner) return;
+    FBevelInner = cut;
+    Invalidate();
+}
+
+void TPanel::SetBevelOuter(TBevelCut cut) {
+    if (cut == FBevelOuter) return;
+    FBevelOuter = cut;
+    Invalidate();
+}
+
+void TPanel::SetBevelWidth(int width) {
+    if (width == FBevelWidth) return;
+    FBevelWidth = width;
+    Invalidate();
+}
+
+void TPanel::SetBorderWidth(int width) {
+    if (width == FBorderWidth) return;
+    FBorderWidth = width;
+    Invalidate();
 }
 
 void DrawBevel(TCanvas& Canvas, TRect& r, TBevelCut cut, int width) {
@@ -25,9 +48,9 @@ void DrawBevel(TCanvas& Canvas, TRect& r, TBevelCut cut, int width) {
 void TPanel::PaintWindow(TCanvas& Canvas) {
     TRect r = ClientRect();
     Canvas.FillRect(r, Color());
-    DrawBevel(Canvas, r, BevelOuter, BevelWidth);
-    r = {r.Left + BorderWidth, r.Top + BorderWidth, r.Right - BorderWidth, r.Bottom - BorderWidth};
-    DrawBevel(Canvas, r, BevelInner, BevelWidth);
+    DrawBevel(Canvas, r, FBevelOuter, FBevelWidth);
+    r = {r.Left + FBorderWidth, r.Top + FBorderWidth, r.Right - FBorderWidth, r.Bottom - FBorderWidth};
+    DrawBevel(Canvas, r, FBevelInner, FBevelWidth);
 }
 
 void RegisterPanel(TDescriptionRegistry& r) {
@@ -35,20 +58,8 @@ void RegisterPanel(TDescriptionRegistry& r) {
     static const std::map<std::string, TBevelCut> bevels = {
         {"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered}, {"bvRaised", TBevelCut::bvRaised}};
     r.RegisterClass<TPanel>("TPanel", "TWinControl");
-    r.RegisterProperty<TPanel>("TPanel", "BevelInner", [](TPanel& p, const Value& v) {
-        p.BevelInner = AsEnum(v, bevels);
-        p.Invalidate();
-    });
-    r.RegisterProperty<TPanel>("TPanel", "BevelOuter", [](TPanel& p, const Value& v) {
-        p.BevelOuter = AsEnum(v, bevels);
-        p.Invalidate();
-    });
-    r.RegisterProperty<TPanel>("TPanel", "BevelWidth", [](TPanel& p, const Value& v) {
-        p.BevelWidth = AsInt(v);
-        p.Invalidate();
-    });
-    r.RegisterProperty<TPanel>("TPanel", "BorderWidth", [](TPanel& p, const Value& v) {
-        p.BorderWidth = AsInt(v);
-        p.Invalidate();
-    });
+    r.RegisterProperty<TPanel>("TPanel", "BevelInner", [](TPanel& p, const Value& v) { p.SetBevelInner(AsEnum(v, bevels)); });
+    r.RegisterProperty<TPanel>("TPanel", "BevelOuter", [](TPanel& p, const Value& v) { p.SetBevelOuter(AsEnum(v, bevels)); });
+    r.RegisterProperty<TPanel>("TPanel", "BevelWidth", [](TPanel& p, const Value& v) { p.SetBevelWidth(AsInt(v)); });
+    r.RegisterProperty<TPanel>("TPanel", "BorderWidth", [](TPanel& p, const Value& v) { p.SetBorderWidth(AsInt(v)); });
 }

@@ -9,15 +9,27 @@ class TPanel : public TWinControl {
 public:
     explicit TPanel(TComponent* AOwner);
 
-    TBevelCut BevelInner = TBevelCut::bvNone;
-    TBevelCut BevelOuter = TBevelCut::bvRaised;
-    int BevelWidth = 1;
-    int BorderWidth = 0;
+    // The rings drawn round the face: the outer one at the edge, the inner one BorderWidth
+    // further in, each BevelWidth pixels wide. Each setter repaints the panel.
+    TBevelCut BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut cut);
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut cut);
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int width);
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int width);
 
     TControlRole Role() const override { return TControlRole::Pane; }
 
 protected:
     void PaintWindow(TCanvas& Canvas) override;
+
+private:
+    TBevelCut FBevelInner = TBevelCut::bvNone;
+    TBevelCut FBevelOuter = TBevelCut::bvRaised;
+    int FBevelWidth = 1;
+    int FBorderWidth = 0;
 };
 
 // Draws a bevel ring `width` pixels wide just inside r and shrinks r by it. A lowered

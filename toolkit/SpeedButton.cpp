@@ -7,8 +7,7 @@
 #include "Panel.h"
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
-    FWidth = 23;
-    FHeight = 22;
+    SetInitialSize(23, 22);
     FGlyph.OnChange = [this] {
         FKeyedFrom = nullptr;
         Invalidate();
@@ -52,11 +51,23 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (click) Click();
 }
 
+void TSpeedButton::SetSpacing(int spacing) {
+    if (spacing == FSpacing) return;
+    FSpacing = spacing;
+    Invalidate();
+}
+
+void TSpeedButton::SetFlat(bool flat) {
+    if (flat == FFlat) return;
+    FFlat = flat;
+    Invalidate();
+}
+
 void TSpeedButton::Paint(TCanvas& Canvas) {
     const bool pressed = ShowsPressed();
     TRect r = ClientRect();
     Canvas.FillRect(r, clBtnFace);
-    if (!Flat) {
+    if (!FFlat) {
         // A raised push button: a dark outer ring and a lighter inner one; pressed, the
         // shadow moves to the top and left.
         if (pressed) {
@@ -77,18 +88,18 @@ void TSpeedButton::Paint(TCanvas& Canvas) {
     const TSize text = FCaption.empty() ? TSize{} : Backend::TextExtent(Font(), FCaption);
     const int glyphWidth = FGlyph.Width();
     const int glyphHeight = FGlyph.Height();
-    const int gap = (!FGlyph.Empty() && !FCaption.empty()) ? Spacing : 0;
+    const int gap = (!FGlyph.Empty() && !FCaption.empty()) ? FSpacing : 0;
     const int blockHeight = glyphHeight + gap + text.cy;
     const int shift = pressed ? 1 : 0;
-    const int top = (FHeight - blockHeight) / 2 + shift;
+    const int top = (Height() - blockHeight) / 2 + shift;
     if (!FGlyph.Empty()) {
         const Pixels& glyph = KeyedGlyph(ImageFor(*FGlyph.Graphic(), Canvas));
-        Canvas.Draw(glyph, RectOf((FWidth - glyphWidth) / 2 + shift, top, glyphWidth, glyphHeight));
+        Canvas.Draw(glyph, RectOf((Width() - glyphWidth) / 2 + shift, top, glyphWidth, glyphHeight));
     }
     if (!FCaption.empty()) {
         TFont font = Font();
         font.Color = FEnabled ? clBtnText : clBtnShadow;
-        Canvas.TextOut((FWidth - text.cx) / 2 + shift, top + glyphHeight + gap, FCaption, font, FCaptionLine);
+        Canvas.TextOut((Width() - text.cx) / 2 + shift, top + glyphHeight + gap, FCaption, font, FCaptionLine);
     }
 }
 
@@ -98,7 +109,7 @@ void RegisterSpeedButton(TDescriptionRegistry& r) {
     r.RegisterProperty<TSpeedButton>("TSpeedButton", "Glyph",
                                      [](TSpeedButton& b, const Value& v) { b.Glyph()->Assign(AsPicture(v)); });
     r.RegisterProperty<TSpeedButton>("TSpeedButton", "Spacing",
-                                     [](TSpeedButton& b, const Value& v) { b.Spacing = AsInt(v); });
+                                     [](TSpeedButton& b, const Value& v) { b.SetSpacing(AsInt(v)); });
     r.RegisterProperty<TSpeedButton>("TSpeedButton", "Flat",
-                                     [](TSpeedButton& b, const Value& v) { b.Flat = AsBool(v); });
+                                     [](TSpeedButton& b, const Value& v) { b.SetFlat(AsBool(v)); });
 }

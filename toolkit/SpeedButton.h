@@ -13,8 +13,12 @@ public:
     // The colour of its bottom-left pixel is see-through: the face shows there.
     TPicture* Glyph() { return &FGlyph; }
 
-    int Spacing = 4;  // between glyph and caption
-    bool Flat = false;
+    // The gap between glyph and caption; a flat button has no raised edges. Each setter
+    // repaints the button.
+    int Spacing() const { return FSpacing; }
+    void SetSpacing(int spacing);
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool flat);
 
     // Drawn pressed: the left button is held after a press on it and the pointer is over it.
     bool ShowsPressed() const { return FPressing && FPointerOver; }
@@ -35,6 +39,8 @@ private:
     // from: the small glyph, or its double on a screen at 200 %.
     Pixels FKeyed;
     const Pixels* FKeyedFrom = nullptr;
+    int FSpacing = 4;
+    bool FFlat = false;
     bool FPressing = false;
     bool FPointerOver = false;
 };

@@ -3,8 +3,7 @@
 #include "DescriptionRegistry.h"
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
-    FWidth = 150;
-    FHeight = 29;
+    SetInitialSize(150, 29);
     FAlign = TAlign::alTop;
     FParentColor = false;
     FColor = clBtnFace;
@@ -15,12 +14,19 @@ void TToolBar::SetButtonHeight(int h) {
     ArrangeButtons();
 }
 
+void TToolBar::SetEdgeTop(bool edge) {
+    if (edge == FEdgeTop) return;
+    FEdgeTop = edge;
+    ArrangeButtons();
+    Invalidate();
+}
+
 void TToolBar::ArrangeButtons() {
     if (FArranging) return;
     FArranging = true;
     // Each button sits in a cell as wide as itself, below the 2-pixel etched edge.
     int x = 0;
-    const int top = EdgeTop ? 2 : 0;
+    const int top = FEdgeTop ? 2 : 0;
     for (TControl* c : DrawnControls()) {
         if (!c->Visible()) continue;
         c->SetBounds(x, top, c->Width(), FButtonHeight);
@@ -31,9 +37,9 @@ void TToolBar::ArrangeButtons() {
 
 void TToolBar::PaintWindow(TCanvas& Canvas) {
     Canvas.FillRect(ClientRect(), Color());
-    if (EdgeTop) {
-        Canvas.FillRect({0, 0, FWidth, 1}, clBtnShadow);
-        Canvas.FillRect({0, 1, FWidth, 2}, clBtnHighlight);
+    if (FEdgeTop) {
+        Canvas.FillRect({0, 0, Width(), 1}, clBtnShadow);
+        Canvas.FillRect({0, 1, Width(), 2}, clBtnHighlight);
     }
 }
 
@@ -43,6 +49,6 @@ void RegisterToolBar(TDescriptionRegistry& r) {
     r.RegisterProperty<TToolBar>("TToolBar", "ButtonHeight",
                                  [](TToolBar& t, const Value& v) { t.SetButtonHeight(AsInt(v)); });
     r.RegisterProperty<TToolBar>("TToolBar", "EdgeBorders", [](TToolBar& t, const Value& v) {
-        t.EdgeTop = !AsSet(v, {"ebTop"}, "a set of edges ([ebTop] or [])").empty();
+        t.SetEdgeTop(!AsSet(v, {"ebTop"}, "a set of edges ([ebTop] or [])").empty());
     });
 }

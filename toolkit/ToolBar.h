@@ -10,7 +10,9 @@ public:
 
     int ButtonHeight() const { return FButtonHeight; }
     void SetButtonHeight(int h);
-    bool EdgeTop = true;  // an etched line along the top edge
+    // An etched line along the top edge, which the buttons sit below.
+    bool EdgeTop() const { return FEdgeTop; }
+    void SetEdgeTop(bool edge);
 
     TControlRole Role() const override { return TControlRole::ToolBar; }
 
@@ -22,6 +24,7 @@ private:
     void ArrangeButtons();
 
     int FButtonHeight = 22;
+    bool FEdgeTop = true;
     bool FArranging = false;
 };
 

@@ -125,6 +125,21 @@ inline Bytes Build(const BmpFile& f) {
     return bytes;
 }
 
+// An uncompressed 24-bit bottom-up bitmap; pixel(x, y) gives 0xRRGGBB, y counted from the
+// top row. Its rows are padded to four bytes, as the format asks.
+template <typename PixelAt>
+Bytes Bitmap24(int width, int height, PixelAt pixel) {
+    ByteWriter rows;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t rgb = pixel(x, y);
+            rows.U8(rgb & 0xFF).U8(rgb >> 8 & 0xFF).U8(rgb >> 16 & 0xFF);
+        }
+        for (int pad = width * 3; pad % 4 != 0; ++pad) rows.U8(0);
+    }
+    return Build(Bmp().Size(width, height).Data(rows.Result()));
+}
+
 // --- JPEG files ----------------------------------------------------------------------------------
 
 struct JpegSettings {

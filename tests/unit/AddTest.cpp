@@ -8,6 +8,8 @@
 #include "ProgramFixture.h"
 
 namespace classroom_test {
+
+using test_support::PrintTo;
 namespace {
 
 class AddTest : public ProgramTest {};
@@ -76,8 +78,6 @@ struct AddRow {
     }
 };
 
-// Failure messages name the row.
-void PrintTo(const AddRow& row, std::ostream* os) { *os << row.name; }
 
 AddRow Finishes(const char* name, std::vector<Answer> answers, std::string computer, int left, int top,
                 int labelTop) {
@@ -265,7 +265,6 @@ struct CoordinateRow {
     int value;
 };
 
-void PrintTo(const CoordinateRow& row, std::ostream* os) { *os << row.name; }
 
 class AddCoordinates : public ProgramTest, public testing::WithParamInterface<CoordinateRow> {};
 

@@ -25,6 +25,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using Bytes = std::vector<std::uint8_t>;
 
 using test_support::RowName;
@@ -178,8 +180,6 @@ void WriteSeed(const std::string& name, const Bytes& bytes)
     ASSERT_TRUE(out.good()) << "cannot write seed " << name;
 }
 
-// Failures name the row instead of dumping its bytes.
-void PrintTo(const ValidRow& row, std::ostream* os) { *os << row.name; }
 
 class BitmapVariants : public testing::TestWithParam<ValidRow> {};
 
@@ -359,7 +359,6 @@ std::vector<HostileRow> HostileRows()
     };
 }
 
-void PrintTo(const HostileRow& row, std::ostream* os) { *os << row.name; }
 
 class HostileBitmaps : public testing::TestWithParam<HostileRow> {};
 

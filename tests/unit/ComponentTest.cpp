@@ -17,6 +17,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::RowName;
 using toolkit_test::ToolkitTest;
 

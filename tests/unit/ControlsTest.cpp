@@ -24,6 +24,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::MouseLog;
 using toolkit_test::MouseRecord;
 using toolkit_test::RowName;
@@ -584,6 +586,13 @@ INSTANTIATE_TEST_SUITE_P(Teardown, LettingGo, testing::Values(
                     EXPECT_EQ(s.survivor->Parent(), nullptr);
                 },
                 false, true, "B"},
+    TeardownRow{"hidden_form_of_the_holder",
+                [](TeardownScene& s) {
+                    s.other->Show();
+                    s.other->HostMouse(TMouseAction::Down, TMouseButton::mbLeft, {ssLeft}, {5, 5});
+                    ASSERT_EQ(GetCaptureControl(), s.survivor.get());
+                },
+                [](TeardownScene& s) { s.other->Hide(); }, false, true, "B"},
     TeardownRow{"destroyed_form_of_the_capture_window", [](TeardownScene& s) { SetCapture(s.strayPanel.get()); },
                 [](TeardownScene& s) { s.other.reset(); }, true, false, "B"},
     // The drag: the frame takes the carried icon in while the icon holds the mouse.

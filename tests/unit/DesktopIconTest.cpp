@@ -17,6 +17,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::RowName;
 
 const QString kThemeDir = QStringLiteral(CLASSROOM_PICTURE_DIR "/hicolor/");
@@ -39,7 +41,6 @@ QImage LoadThemePicture(int size) {
 struct SizeRow {
     std::string name;
     int size;
-    friend void PrintTo(const SizeRow& row, std::ostream* os) { *os << row.size << " px"; }
 };
 
 class ThemeIconTest : public toolkit_test::ToolkitTestWithParam<SizeRow> {};

@@ -14,6 +14,8 @@
 #include "qt/ModalDialogs.h"
 
 namespace classroom_test {
+
+using test_support::PrintTo;
 namespace {
 
 TEST(DialogPlace, FollowsTheWindowSystem) {

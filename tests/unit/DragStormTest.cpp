@@ -67,52 +67,39 @@ struct MapModel {
     }
 };
 
-// The first way the program differs from the model, or "" when it agrees.
+// The first way the program differs from the model, or "" when it agrees: the rules every
+// storm holds the map to, then where the model says each computer is.
 std::string Mismatch(const MapModel& model, Qt::MouseButtons held, QWidget* host) {
     auto why = [](const auto&... parts) {
         std::ostringstream out;
         ((out << parts), ...);
         return out.str();
     };
-    TPanel* frame = Form1->DragPanel;
+    std::vector<Computer> computers;
+    for (const MapModel::Entry& e : model.entries) computers.push_back(e.c);
+    if (std::string broken = ComputersWhole(computers, held, host); !broken.empty()) return broken;
+
     const bool carrying = model.carried >= 0;
     if (Dragging != carrying) return why("Dragging is ", Dragging);
-    if (frame->Visible() != carrying) return why("frame visible is ", frame->Visible());
-    if (frame->ControlCount() != (carrying ? 2 : 0))
-        return why("frame holds ", frame->ControlCount(), " controls");
-
     std::vector<TControl*> drawn{Form1->Image1};
     for (int i = 0; i < static_cast<int>(model.entries.size()); ++i) {
         const MapModel::Entry& e = model.entries[static_cast<std::size_t>(i)];
         const std::string& name = e.c.icon->Name();
         if (i == model.carried) {
-            if (e.c.icon->Parent() != frame || e.c.label->Parent() != frame)
-                return why(name, " is carried but not in the frame");
-            if (e.c.icon->BoundsRect() != RectOf(2, 2, 32, 32) || e.c.label->Left() != 2 || e.c.label->Top() != 34)
-                return why(name, " is out of place in the frame");
-            if (frame->BoundsRect() != RectOf(model.seen.x() - 2, model.seen.y() - 2, 36, 47))
-                return why("frame at ", frame->Left(), ",", frame->Top(), ", expected ", ToString(model.seen));
+            if (e.c.icon->Parent() != Form1->DragPanel) return why(name, " is not the computer carried");
+            const TRect frame = Form1->DragPanel->BoundsRect();
+            if (frame != RectOf(model.seen.x() - 2, model.seen.y() - 2, 36, 47))
+                return why("frame at ", frame.Left, ",", frame.Top, ", expected ", ToString(model.seen));
             if (Form1->GrabX != model.grab.x() || Form1->GrabY != model.grab.y())
                 return why("grab point ", Form1->GrabX, ",", Form1->GrabY);
-            if (GetCapture() != frame || GetCaptureControl() != e.c.icon)
-                return why(name, " is carried without the capture");
             continue;
         }
-        if (e.c.icon->Parent() != Form1 || e.c.label->Parent() != Form1)
-            return why(name, " is at rest but not on the form");
         if (e.c.icon->BoundsRect() != RectOf(e.at.x(), e.at.y(), 32, 32))
             return why(name, " at ", e.c.icon->Left(), ",", e.c.icon->Top(), ", expected ", ToString(e.at));
-        if (e.c.label->Left() != e.c.icon->Left() || e.c.label->Top() != e.c.icon->Top() + e.c.icon->Height())
-            return why(name, "'s label is not under its icon");
         drawn.push_back(e.c.icon);
         drawn.push_back(e.c.label);
     }
     if (Form1->DrawnControls() != drawn) return "the computers on the map are not the expected ones in order";
-
-    const bool holding = GetCapture() || GetCaptureControl();
-    if (!held && holding) return "the mouse is held with every button up";
-    if ((QWidget::mouseGrabber() == host) != holding)
-        return why("host grabs the pointer: ", (QWidget::mouseGrabber() == host));
     return {};
 }
 

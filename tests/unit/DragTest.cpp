@@ -9,6 +9,8 @@
 #include "ProgramFixture.h"
 
 namespace classroom_test {
+
+using test_support::PrintTo;
 namespace {
 
 constexpr int kFrameWidth = 32 + 4;
@@ -75,8 +77,6 @@ struct StepRow {
     QPoint seen;  // where the computer shows after the step, from where it stood
 };
 
-// Failure messages name the row.
-void PrintTo(const StepRow& row, std::ostream* os) { *os << row.name; }
 
 class DragStep : public DragTest, public testing::WithParamInterface<StepRow> {};
 
@@ -172,7 +172,6 @@ struct DragRow {
     int steps;
 };
 
-void PrintTo(const DragRow& row, std::ostream* os) { *os << row.name; }
 
 class DragBy : public DragTest, public testing::WithParamInterface<DragRow> {};
 
@@ -339,7 +338,6 @@ struct ErrorRow {
     QPoint seen;  // where the computer ends up, from where it stood
 };
 
-void PrintTo(const ErrorRow& row, std::ostream* os) { *os << row.name; }
 
 class DragError : public DragTest, public testing::WithParamInterface<ErrorRow> {};
 

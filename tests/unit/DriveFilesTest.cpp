@@ -13,6 +13,8 @@
 #include "ProgramFixture.h"
 
 namespace classroom_test {
+
+using test_support::PrintTo;
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,7 +58,6 @@ struct PlacesRow {
     Env env;
     std::string fileName;
     std::vector<std::string> places;
-    friend void PrintTo(const PlacesRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class DrivePlaces : public testing::TestWithParam<PlacesRow> {};
@@ -128,7 +129,6 @@ struct ReadRow {
     Env env;
     std::map<std::string, Lying> places;  // folder under the root -> what lies in its drives folder
     std::optional<std::uint32_t> shown;     // the icon's colour, or nothing for the error display
-    friend void PrintTo(const ReadRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class IconFileLookup : public ProgramTest, public testing::WithParamInterface<ReadRow> {

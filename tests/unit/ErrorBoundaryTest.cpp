@@ -19,6 +19,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::ModalDriver;
 using toolkit_test::RowName;
 using toolkit_test::SolidControl;

@@ -21,6 +21,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::RowName;
 using toolkit_test::ToolkitTest;
 using toolkit_test::ToolkitTestWithParam;
@@ -125,7 +127,7 @@ TEST_F(DescriptionReader, BuildsTheControlsInOrderWithTheirSettingsFieldsAndHand
     EXPECT_EQ(bar->Parent(), &form);
     EXPECT_EQ(bar->DrawnControls(), (std::vector<TControl*>{add, remove}));
     EXPECT_EQ(bar->ButtonHeight(), 40);
-    EXPECT_FALSE(bar->EdgeTop);
+    EXPECT_FALSE(bar->EdgeTop());
     EXPECT_EQ(bar->Color(), clScrollBar);
     EXPECT_EQ(add->Caption(), "新增");
     EXPECT_EQ(add->Width(), 50);
@@ -145,8 +147,8 @@ TEST_F(DescriptionReader, BuildsTheControlsInOrderWithTheirSettingsFieldsAndHand
     EXPECT_TRUE(title->Font().Bold);
     EXPECT_FALSE(title->Visible());
 
-    EXPECT_EQ(frame->BevelInner, TBevelCut::bvLowered);
-    EXPECT_EQ(frame->BevelOuter, TBevelCut::bvLowered);
+    EXPECT_EQ(frame->BevelInner(), TBevelCut::bvLowered);
+    EXPECT_EQ(frame->BevelOuter(), TBevelCut::bvLowered);
 
     add->Click();
     remove->Click();

@@ -24,6 +24,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::RowName;
 
 constexpr std::uint32_t kSmall = 0xFFD02020;   // the picture's colour at its own size
@@ -101,7 +103,6 @@ struct RatioRow {
     std::string name;
     double ratio;
     bool showsDouble;
-    friend void PrintTo(const RatioRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class PictureAtRatio : public HighDensity, public testing::WithParamInterface<RatioRow> {};

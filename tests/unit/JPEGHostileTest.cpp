@@ -20,6 +20,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using Bytes = std::vector<std::uint8_t>;
 
 using test_support::RowName;
@@ -95,7 +97,6 @@ std::vector<HostileJpeg> HostileJpegRows() {
     };
 }
 
-void PrintTo(const HostileJpeg& row, std::ostream* os) { *os << row.name; }
 
 class HostileJpegs : public testing::TestWithParam<HostileJpeg> {};
 

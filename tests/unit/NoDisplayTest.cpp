@@ -10,6 +10,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 struct NoDisplayRow {
     std::string name;
     std::map<std::string, std::string> environment;

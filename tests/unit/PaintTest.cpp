@@ -21,6 +21,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::PaintForm;
 using toolkit_test::Rgb;
 using toolkit_test::RowName;
@@ -105,8 +107,8 @@ TEST_P(PanelBevel, DrawsOneRingPerBevelInsideItsBounds) {
     auto* panel = new TPanel(&form);
     panel->SetParent(&form);
     panel->SetBounds(10, 10, 40, 30);
-    panel->BevelOuter = row.outer;
-    panel->BevelInner = row.inner;
+    panel->SetBevelOuter(row.outer);
+    panel->SetBevelInner(row.inner);
 
     const QRgb shadow = Rgb(clBtnShadow), highlight = Rgb(clBtnHighlight), face = Rgb(clBtnFace);
     ASSERT_NE(shadow, highlight);
@@ -315,7 +317,6 @@ struct LabelChange {
     std::string name;
     std::function<void(TLabel&)> change;
     bool shows = true;  // whether the change shows on the screen
-    friend void PrintTo(const LabelChange& c, std::ostream* os) { *os << c.name; }
 };
 
 class LabelRepaint : public Painting, public testing::WithParamInterface<LabelChange> {
@@ -359,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, LabelRepaint, testing::Values(
     LabelChange{"FontColour", [](TLabel& l) { TFont f = l.Font(); f.Color = RGBColor(200, 0, 0); l.SetFont(f); }},
     LabelChange{"Colour", [](TLabel& l) { l.SetColor(RGBColor(250, 240, 10)); }},
     LabelChange{"MovedAndRenamed", [](TLabel& l) { l.SetLeft(30); l.SetCaption("Room 101"); }}),
-    [](const testing::TestParamInfo<LabelChange>& info) { return info.param.name; });
+    test_support::RowName<LabelChange>);
 
 // A name can hold a line break (pasted into the prompt); the label shows it on its one
 // line, as a space.
@@ -446,7 +447,7 @@ TEST_F(Painting, DrawnControlsUnderAWindowedChildAreHiddenWhereItCovers) {
     auto* panel = new TPanel(form.get());
     panel->SetParent(form.get());
     panel->SetBounds(10, 10, 40, 40);
-    panel->BevelOuter = TBevelCut::bvNone;
+    panel->SetBevelOuter(TBevelCut::bvNone);
     const TColor panelColor = RGBColor(0, 200, 0);
     panel->SetColor(panelColor);
     const TColor red = RGBColor(255, 0, 0);

@@ -10,6 +10,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 struct GrabRow {
     std::string name;
     const char* platform;

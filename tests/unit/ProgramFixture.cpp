@@ -26,46 +26,6 @@ public:
 // --- Icon files ----------------------------------------------------------------------------
 
 namespace {
-
-void PutLE(Bytes& out, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-}  // namespace
-
-Bytes Bitmap24(int width, int height, const std::function<std::uint32_t(int, int)>& pixel) {
-    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    const std::uint32_t dataSize = stride * static_cast<std::uint32_t>(height);
-    Bytes out;
-    out.push_back('B');
-    out.push_back('M');
-    PutLE(out, 14 + 40 + dataSize, 4);
-    PutLE(out, 0, 4);        // reserved
-    PutLE(out, 14 + 40, 4);  // pixel data offset
-    PutLE(out, 40, 4);       // info header size
-    PutLE(out, static_cast<std::uint32_t>(width), 4);
-    PutLE(out, static_cast<std::uint32_t>(height), 4);
-    PutLE(out, 1, 2);   // planes
-    PutLE(out, 24, 2);  // bits per pixel
-    PutLE(out, 0, 4);   // no compression
-    PutLE(out, dataSize, 4);
-    PutLE(out, 2835, 4);  // 72 dpi
-    PutLE(out, 2835, 4);
-    PutLE(out, 0, 4);
-    PutLE(out, 0, 4);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t rgb = pixel(x, y);
-            out.push_back(static_cast<std::uint8_t>(rgb));        // blue
-            out.push_back(static_cast<std::uint8_t>(rgb >> 8));   // green
-            out.push_back(static_cast<std::uint8_t>(rgb >> 16));  // red
-        }
-        for (std::uint32_t pad = static_cast<std::uint32_t>(width) * 3; pad < stride; ++pad) out.push_back(0);
-    }
-    return out;
-}
-
-namespace {
 constexpr std::uint32_t kSampleColours[kSampleIconHeight][kSampleIconWidth] = {
     {0xFF0000, 0x00FF00, 0x0000FF},
     {0xFFFF00, 0x008080, 0x102030},

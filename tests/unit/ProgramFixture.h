@@ -20,6 +20,7 @@
 #include "Image.h"
 #include "Label.h"
 #include "ModalDriver.h"
+#include "PictureFiles.h"
 #include "RowName.h"
 #include "Unit1.h"
 
@@ -30,9 +31,7 @@ using test_support::RowName;
 // --- Icon files ----------------------------------------------------------------------------
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A bottom-up 24-bit bitmap file; pixel(x, y) gives 0xRRGGBB, y counted from the top row.
-Bytes Bitmap24(int width, int height, const std::function<std::uint32_t(int x, int y)>& pixel);
+using picture_files::Bitmap24;
 
 // The computer icon the tests install: 3 x 2 pixels, so its rows need padding, each pixel a
 // different colour so that a reader mixing up rows or channels shows.

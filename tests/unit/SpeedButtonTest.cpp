@@ -15,6 +15,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::RowName;
 using toolkit_test::ToolkitTest;
 using toolkit_test::ToolkitTestWithParam;

@@ -1,7 +1,8 @@
 // What the random mouse storms share: a seeded source of randomness whose seed and length
 // come from the environment, mouse input through the real host window, and an account of
 // the last events so that a failure names the seed, the event and what led to it. After
-// every input the storm's own Check says whether the program still keeps its rules.
+// every input the storm's own Check says whether the program still keeps its rules, the
+// rules every storm holds the map to among them (ComputersWhole).
 #pragma once
 
 #include <QPoint>
@@ -10,10 +11,20 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ProgramFixture.h"
 
+class QWidget;
+
 namespace classroom_test {
+
+// The first way the map breaks the rules that hold whatever the mouse did, or "" while it
+// keeps them: each computer is whole, either at rest on the window with its label under
+// its icon, or the one computer the left button carries in the drag frame, holding the
+// mouse; the frame shows, holding that computer, only during a drag; the mouse is held only
+// while a button is, and the window grabs the pointer exactly while it is held.
+std::string ComputersWhole(const std::vector<Computer>& computers, Qt::MouseButtons held, QWidget* host);
 
 class StormRig : public ProgramTest {
 protected:

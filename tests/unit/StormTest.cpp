@@ -28,26 +28,15 @@ namespace {
 // The random adds stop one short of 200: a stray click on Add may make one more.
 constexpr std::size_t kMaxComputers = 199;
 
-// A label belongs right under its icon, in the icon's column. Coordinates end at +-(2^31 - 1):
-// a computer put within 32 pixels of the end has its label squeezed against it, and
-// scrolling moves icon and label alike, each stopping at the end it meets. So where the
-// coordinates run out the label may sit less than 32 pixels under its icon's top, never
-// above it; within a billion pixels of the window it is exactly 32 under it.
-bool LabelUnderIcon(const TControl* icon, const TControl* label) {
-    constexpr int kFarOut = 1 << 30;
-    if (label->Left() != icon->Left()) return false;
-    const long long gap = static_cast<long long>(label->Top()) - icon->Top();
-    const bool nearTheEnds = label->Top() > INT_MAX - kFarOut || icon->Top() < INT_MIN + kFarOut;
-    return nearTheEnds ? gap >= 0 && gap <= icon->Height() : gap == icon->Height();
-}
-
 struct Tracked {
     std::string name;
     Computer c;
 };
 
-// The first way the window breaks the rules after an event, or "" while it keeps them.
-std::string Broken(const std::vector<Tracked>& computers, int baseComponents, Qt::MouseButtons held) {
+// The first way the window breaks the rules after an event, or "" while it keeps them: no
+// computer lost, gained or renamed, and each one whole.
+std::string Broken(const std::vector<Tracked>& computers, int baseComponents, Qt::MouseButtons held,
+                   QWidget* host) {
     std::ostringstream why;
     // A computer that vanished or a half-made one shows in the count first, before any
     // pointer to a lost computer is followed.
@@ -56,40 +45,12 @@ std::string Broken(const std::vector<Tracked>& computers, int baseComponents, Qt
         why << "the form owns " << Form1->ComponentCount() << " components, expected " << expected;
         return why.str();
     }
-    TPanel* frame = Form1->DragPanel;
-    const Tracked* carried = nullptr;
+    std::vector<Computer> all;
     for (const Tracked& t : computers) {
-        const TImage* icon = t.c.icon;
-        const TLabel* label = t.c.label;
-        if (icon->Name() != t.name || label->Caption() != t.name) return "computer " + t.name + " was renamed";
-        if (!icon->Visible() || !label->Visible()) return "computer " + t.name + " is hidden";
-        if (icon->Width() != 32 || icon->Height() != 32) return "computer " + t.name + " is not 32 x 32";
-        if (icon->Parent() == frame) {
-            if (carried) return "two computers are carried: " + carried->name + " and " + t.name;
-            carried = &t;
-            if (label->Parent() != frame) return "computer " + t.name + " is carried without its label";
-            if (icon->Left() != 2 || icon->Top() != 2 || label->Left() != 2 || label->Top() != 34)
-                return "computer " + t.name + " is out of place in the frame";
-            continue;
-        }
-        if (icon->Parent() != Form1 || label->Parent() != Form1)
-            return "computer " + t.name + " is neither on the window nor in the frame";
-        if (!LabelUnderIcon(icon, label)) {
-            why << "the label of " << t.name << " is at " << label->Left() << "," << label->Top() << ", its icon at "
-                << icon->Left() << "," << icon->Top();
-            return why.str();
-        }
+        if (t.c.icon->Name() != t.name || t.c.label->Caption() != t.name) return "computer " + t.name + " was renamed";
+        all.push_back(t.c);
     }
-    if (Dragging) {
-        if (!carried) return "a drag is in progress with no computer in the frame";
-        if (!(held & Qt::LeftButton)) return "a drag is in progress with the left button up";
-        if (!frame->Visible() || frame->ControlCount() != 2) return "the frame of the drag is hidden or holds more";
-    } else {
-        if (carried) return "computer " + carried->name + " is in the frame with no drag in progress";
-        if (frame->Visible()) return "the frame shows with no drag in progress";
-        if (frame->ControlCount() != 0) return "the frame holds controls with no drag in progress";
-    }
-    return {};
+    return ComputersWhole(all, held, host);
 }
 
 // One prompt's answer and, for the coordinates, the value it must give.
@@ -136,7 +97,7 @@ protected:
         FDrags += Dragging && !FWasDragging;
         FWasDragging = Dragging;
         const std::string stray = StrayAdd(FComponentsSeen);
-        return stray.empty() ? Broken(FComputers, FBaseComponents, Held()) : stray;
+        return stray.empty() ? Broken(FComputers, FBaseComponents, Held(), Host()) : stray;
     }
 
     // Runs one add with random answers and checks its outcome against the answers given:
@@ -309,7 +270,7 @@ TEST_F(MouseStorm, NoComputerIsLostWhateverTheMouseDoes) {
     EXPECT_EQ(last.icon->Parent(), Form1);
     EXPECT_EQ(last.icon->Left(), 125);
     EXPECT_EQ(last.icon->Top(), 340);
-    EXPECT_EQ(Broken(FComputers, FBaseComponents, Held()), "");
+    EXPECT_EQ(Broken(FComputers, FBaseComponents, Held(), Host()), "");
 }
 
 }  // namespace

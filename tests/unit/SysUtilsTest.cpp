@@ -20,6 +20,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using test_support::RowName;
 
 std::string NotAnIntegerMessage(const std::string& text)

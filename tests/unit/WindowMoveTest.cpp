@@ -10,6 +10,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 using toolkit_test::HostWidget;
 using toolkit_test::PaintRecorder;
 using toolkit_test::SolidControl;
@@ -29,8 +31,8 @@ struct Scene {
                              RGBColor(10 * i, 250 - 10 * i, (i % 3) * 100));
         frame = new TPanel(form.get());
         frame->SetParent(form.get());
-        frame->BevelInner = TBevelCut::bvLowered;
-        frame->BevelOuter = TBevelCut::bvLowered;
+        frame->SetBevelInner(TBevelCut::bvLowered);
+        frame->SetBevelOuter(TBevelCut::bvLowered);
         frame->SetBounds(100, 80, 36, 47);
         patch = new SolidControl(form.get(), frame, "", {4, 4, 28, 30}, RGBColor(0, 0, 255));
     }
@@ -60,7 +62,6 @@ struct MoveRow {
     bool byPixels;  // whether the last move is shown by moving pixels
 };
 
-void PrintTo(const MoveRow& row, std::ostream* os) { *os << row.name; }
 
 class WindowMove : public ToolkitTestWithParam<MoveRow> {};
 

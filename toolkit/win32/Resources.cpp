@@ -9,7 +9,7 @@ namespace Backend {
 std::vector<std::uint8_t> ReadResource(const std::string& name) {
     // Resource names are kept in capitals: the lookup is without regard to case.
     HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, Widen(name).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HRSRC found = FindResourceW(module, Widen(name).c_str(), RT_RCDATA);
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data) throw EFOpenError("Cannot open file " + name);

@@ -53,7 +53,7 @@ LRESULT ApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ENDSESSION:
         // The session ends: the program ends as closing its main window ends it. Windows
         // ends the process once this message is answered, so the program does not wait for
-        // its loop to come round: having closed, it exits here, with the status its end gives.
+        // its loop to come round: having closed, it exits here, with 0 as after its loop.
         if (wParam) {
             gCore.Protect(gCore.EndRequested);
             if (gQuitting) std::exit(0);

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <tuple>
-#include <vector>
 
 #include "AsciiText.h"
 #include "Backend.h"

@@ -1,4 +1,4 @@
-// The index of drawn children and the scroll range kept as children change, held against
+// The grid of drawn children (TControlGrid) and the scroll range kept as children change, held against
 // the plain walks over every child that they replace: after any mix of the changes a
 // program makes (moves, resizes, hiding, disabling, reparenting, aligning, destroying,
 // scrolling), the same control takes the mouse at every point, the same controls are
@@ -15,8 +15,11 @@
 #include "Controls.h"
 #include "Form.h"
 #include "Panel.h"
+#include "RowName.h"
 
 namespace {
+
+using test_support::PrintTo;
 
 // A drawn control that writes down when it is painted.
 class Marker : public TGraphicControl {
@@ -241,6 +244,6 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ControlIndex,
                                          Scene{"stacked_on_one_spot", 200, 40, 40, false},
                                          Scene{"mixed_sizes", 150, 800, 400, false},
                                          Scene{"far_and_huge_bounds", 150, 600, 120, true}),
-                         [](const testing::TestParamInfo<Scene>& info) { return info.param.name; });
+                         test_support::RowName<Scene>);
 
 }  // namespace
