@@ -2,7 +2,8 @@
 # Builds the Windows program on Debian 12, installs included: MinGW-w64, NSIS, Wine and the
 # rest through scripts/install-deps.sh; libjpeg-turbo for Windows from Debian's own source
 # package (kept in DIR for the next build); the pictures drawn by a native build of the
-# picture program; then the cross build with its tests. Leaves in DIR (default build-windows/):
+# picture program; then the cross build with its tests (run them with
+# `ctest --test-dir DIR/build`). Leaves in DIR (default build-windows/):
 #   classroom-map.exe          the program, one file, no DLL beside it
 #   classroom-map-setup.exe    its installer (per machine, Start menu, uninstaller; /S silent)
 #   classroom-map.zip          the program and the sample computer icon, for users without
@@ -29,11 +30,6 @@ cmake -S . -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -
 cmake --build "$dir/build" -j"$jobs"
 
 for f in classroom-map.exe classroom-map-setup.exe classroom-map.zip; do
-  if [ -f "$dir/build/$f" ]; then
-    cp "$dir/build/$f" "$dir/$f"
-    echo "$dir/$f"
-  else
-    # FIXME: the program itself comes with the Windows backend (toolkit/win32/).
-    echo "not built yet: $f"
-  fi
+  cp "$dir/build/$f" "$dir/$f"
+  echo "$dir/$f"
 done

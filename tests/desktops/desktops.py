@@ -446,9 +446,8 @@ class Wine(XServer):
         copy_prefix(self.template, self.prefix)
 
     def wine_environment(self):
-        env = {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
-               "LOCPATH": f"{self.template}.locales", "LANG": self.locale, "LC_ALL": self.locale}
-        return env
+        return {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+                "LOCPATH": f"{self.template}.locales", "LANG": self.locale, "LC_ALL": self.locale}
 
     def program_environment(self):
         return dict(super().program_environment(), **self.wine_environment())
@@ -488,8 +487,8 @@ class Wine(XServer):
         return found
 
     def window_count(self, program):
-        # Not told by X: Wine can leave the X window of a closed message box mapped beneath the
-        # main window, unseen. The screen, compared before and after, says what shows.
+        # Not told by X: the X window of a closed message box was seen to stay mapped beneath
+        # the main window, unseen. The screen, compared before and after, says what shows.
         return None
 
     def close(self, program):

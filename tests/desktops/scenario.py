@@ -405,7 +405,6 @@ class Visit:
         self.answer(last, "100", title="Y")
         left, _, right, bottom = self.window.rect()
         strip = (left, bottom - 12, right - 24, bottom)
-
         strip_area = (strip[2] - strip[0]) * (strip[3] - strip[1])
 
         def scroll_bar_shown():
