@@ -434,6 +434,7 @@ class Wine(XServer):
     the scenario fills."""
     draws_own_frames = True
     window_class = "classroom-map.exe"
+    console_encoding = "cp437"   # what a console program of an English Windows writes
 
     def __init__(self, work, locale):
         super().__init__(work)
@@ -460,7 +461,8 @@ class Wine(XServer):
         """Runs a Windows program of the prefix to its end (and every process it started)."""
         env = dict(os.environ, **self.wine_environment())
         env.pop("DISPLAY", None)
-        result = subprocess.run(["wine", *argv], env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        result = subprocess.run(["wine", *argv], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                encoding=self.console_encoding, errors="replace")
         subprocess.run(["wineserver", "-w"], env=env, check=True)
         if check and result.returncode != 0:
             raise RuntimeError(f"wine {' '.join(argv)} exited with {result.returncode}: {result.stderr}")
@@ -503,6 +505,7 @@ class Wine(XServer):
 
 class WineChinese(Wine):
     name = "wine-zh-TW"
+    console_encoding = "cp950"   # what a console program of this Windows writes: Big5
 
     def __init__(self, work):
         super().__init__(work, "zh_TW.UTF-8")

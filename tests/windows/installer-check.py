@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """The Windows installer as a classroom's administrator uses it, under Wine: installed
 silently (/S) into a fresh prefix, it lays out the program, the sample computer icon, a
-Start menu entry and an entry in Windows' installed programs; the installed program, started
-from its place with no drive D:, adds a computer from the sample (seen on the screen) and is
-closed with exit code 0; the silent uninstall then leaves nothing of it behind.
+Start menu entry and an entry in Windows' installed programs, named in the system's language;
+the installed program, started from its place with no drive D:, adds a computer from the
+sample (seen on the screen) and is closed with exit code 0; the silent uninstall then leaves
+nothing of it behind.
 
-Usage: installer-check.py SETUP PICTURES OUTPUT     (CLASSROOM_WINE_PREFIX: the prefix to copy)"""
+Usage: installer-check.py ROW SETUP PICTURES OUTPUT
+ROW is wine-zh-TW or wine-en (the Windows' language); CLASSROOM_WINE_PREFIX names the prefix
+to copy."""
 import os
 import shutil
 import signal
@@ -20,9 +23,9 @@ import scenario  # noqa: E402
 import screen  # noqa: E402
 
 FOLDER = "drive_c/Program Files/Classroom Map"
-SHORTCUT = "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Classroom Map.lnk"
-INSTALLED = [FOLDER + "/classroom-map.exe", FOLDER + "/drives/d/Project/icon/AddPc.bmp",
-             FOLDER + "/uninstall.exe", SHORTCUT]
+INSTALLED = [FOLDER + "/classroom-map.exe", FOLDER + "/drives/d/Project/icon/AddPc.bmp", FOLDER + "/uninstall.exe"]
+# The name of the Start menu entry and of the installed program, by the Windows' language.
+NAMES = {"wine-zh-TW": "教室配置圖", "wine-en": "Classroom Map"}
 # Where Wine keeps what a Windows would keep in the same places: the uninstaller runs from a
 # copy in the temporary folder that Windows removes at the next start.
 LEFT_TO_WINDOWS = ("drive_c/users/", "drive_c/windows/temp/")
@@ -53,10 +56,12 @@ class InstalledVisit(scenario.Visit):
         self.require(not before_registry, "the fresh prefix knows nothing of the program")
 
         d.wine(self.program_file, "/S")
-        for path in INSTALLED:
+        name = NAMES[d.name]
+        shortcut = f"drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/{name}.lnk"
+        for path in INSTALLED + [shortcut]:
             self.expect(os.path.isfile(os.path.join(d.prefix, path)), f"installed: {path}")
         listed = d.wine("uninstaller", "--list").stdout
-        self.expect("|||Classroom Map" in listed, "Windows' installed programs list Classroom Map", listed.strip())
+        self.expect(f"|||{name}\n" in listed, f"Windows' installed programs list {name}", listed.strip())
 
         # The installed program, as the Start menu starts it; drive D: does not exist.
         self.expect(not os.path.exists(os.path.join(d.prefix, "dosdevices/d:")), "the prefix has no drive D:")
@@ -73,7 +78,7 @@ class InstalledVisit(scenario.Visit):
                 self.program.wait()
 
         d.wine("C:\\Program Files\\Classroom Map\\uninstall.exe", "/S")
-        self.expect("Classroom Map" not in d.wine("uninstaller", "--list").stdout,
+        self.expect(name not in d.wine("uninstaller", "--list").stdout,
                     "uninstalled: Windows' installed programs no longer list it")
         left = sorted(files_of(d.prefix) - before_files)
         self.expect(not left, "uninstalled: no file or folder is left", ", ".join(left))
@@ -99,14 +104,14 @@ class InstalledVisit(scenario.Visit):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 5 or argv[1] not in NAMES:
         print(__doc__)
         return 2
-    setup, pictures, output = argv[1:4]
+    row, setup, pictures, output = argv[1:5]
     os.makedirs(output, exist_ok=True)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     work = tempfile.mkdtemp(prefix="classroom-map-installer-")
-    desktop = desktops.WineEnglish(work)
+    desktop = desktops.make(row, work)
     visit = InstalledVisit(desktop, os.path.abspath(setup), pictures, output)
     try:
         visit.run()
@@ -116,7 +121,7 @@ def main(argv):
     finally:
         desktop.stop()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"installer: {len(visit.failures)} failed" + (": " + "; ".join(visit.failures) if visit.failures else ""))
+    print(f"installer on {row}: {len(visit.failures)} failed" + (": " + "; ".join(visit.failures) if visit.failures else ""))
     return 1 if visit.failures else 0
 
 
