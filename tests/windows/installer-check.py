@@ -4,9 +4,10 @@ silently (/S) into a fresh prefix, it lays out the program, the sample computer 
 Start menu entry and an entry in Windows' installed programs, named in the system's language;
 the installed program, started from its place with no drive D:, adds a computer from the
 sample (seen on the screen) and is closed with exit code 0; the silent uninstall then leaves
-nothing of it behind.
+nothing of it behind. Given the zip instead, it unpacks it into a folder of the user's, and
+the program started from there adds a computer from the sample beside it.
 
-Usage: installer-check.py ROW SETUP PICTURES OUTPUT
+Usage: installer-check.py ROW SETUP_OR_ZIP PICTURES OUTPUT
 ROW is wine-zh-TW or wine-en (the Windows' language); CLASSROOM_WINE_PREFIX names the prefix
 to copy."""
 import os
@@ -14,6 +15,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import zipfile
 
 sys.dont_write_bytecode = True  # nothing written into the source folder
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktops"))
@@ -49,6 +51,8 @@ def registry_mentions(prefix):
 
 
 class InstalledVisit(scenario.Visit):
+    picture = "installed-pc1-added"
+
     def run(self):
         d = self.desktop
         d.start_server()
@@ -63,19 +67,8 @@ class InstalledVisit(scenario.Visit):
         listed = d.wine("uninstaller", "--list").stdout
         self.expect(f"|||{name}\n" in listed, f"Windows' installed programs list {name}", listed.strip())
 
-        # The installed program, as the Start menu starts it; drive D: does not exist.
-        self.expect(not os.path.exists(os.path.join(d.prefix, "dosdevices/d:")), "the prefix has no drive D:")
-        home = tempfile.mkdtemp(prefix="home-", dir=d.work)
-        self.stderr_path = os.path.join(d.work, "program.err")
-        with open(os.path.join(d.work, "program.out"), "wb") as out, open(self.stderr_path, "wb") as err:
-            self.program = d.start_program_argv(
-                ["wine", "C:\\Program Files\\Classroom Map\\classroom-map.exe"], home, out, err)
-        try:
-            self.installed_program_adds()
-        finally:
-            if self.program.poll() is None:
-                self.program.kill()
-                self.program.wait()
+        # The installed program, as the Start menu starts it.
+        self.program_adds("C:\\Program Files\\Classroom Map\\classroom-map.exe")
 
         d.wine("C:\\Program Files\\Classroom Map\\uninstall.exe", "/S")
         self.expect(name not in d.wine("uninstaller", "--list").stdout,
@@ -85,22 +78,54 @@ class InstalledVisit(scenario.Visit):
         self.expect(not registry_mentions(d.prefix), "uninstalled: the registry holds nothing of it",
                     "; ".join(registry_mentions(d.prefix)))
 
-    def installed_program_adds(self):
+    def program_adds(self, windows_path):
+        """Started at that place with no drive D:, the program adds pc1 with the sample's icon."""
+        d = self.desktop
+        self.expect(not os.path.exists(os.path.join(d.prefix, "dosdevices/d:")), "the prefix has no drive D:")
+        home = tempfile.mkdtemp(prefix="home-", dir=d.work)
+        self.stderr_path = os.path.join(d.work, "program.err")
+        with open(os.path.join(d.work, "program.out"), "wb") as out, open(self.stderr_path, "wb") as err:
+            self.program = d.start_program_argv(["wine", windows_path], home, out, err)
+        try:
+            self.adds_pc1()
+        finally:
+            if self.program.poll() is None:
+                self.program.kill()
+                self.program.wait()
+
+    def adds_pc1(self):
         d = self.desktop
         self.x11_main = None
         self.window = self.waited(lambda: screen.find_map(d.screenshot(), self.pictures),
-                                  "the installed program shows the classroom map")
+                                  "the program shows the classroom map")
         self.take_reference()
         self.click(scenario.ADD)
         last = (self.reference, None)
         for title, text in (("新增", "pc1"), ("X", "100"), ("Y", "150")):
             last = self.answer(last, text, title=title)
         self.waited(lambda: screen.icon_shown(d.screenshot(), self.window, (100, 150), self.pictures),
-                    "pc1's icon, the installed sample, shows at (100, 150)")
-        self.save("installed-pc1-added")
+                    "pc1's icon, the sample beside the program, shows at (100, 150)")
+        self.save(self.picture)
         d.close(self.program)
         code = self.program.wait(screen.PATIENCE)
-        self.expect(code == 0, "the installed program ends with exit code 0 when closed", f"got {code}")
+        self.expect(code == 0, "the program ends with exit code 0 when closed", f"got {code}")
+
+
+class UnpackedVisit(InstalledVisit):
+    """The zip, for a user without administrator rights: unpacked into a folder of the user's
+    and run from there."""
+    picture = "unpacked-pc1-added"
+
+    def run(self):
+        d = self.desktop
+        d.start_server()
+        folder = os.path.join(d.prefix, "drive_c/users/Public/Classroom Map")
+        with zipfile.ZipFile(self.program_file) as z:
+            self.expect(sorted(z.namelist()) == ["classroom-map.exe", "drives/d/Project/icon/AddPc.bmp"],
+                        "the zip holds the program and the sample beside it", ", ".join(z.namelist()))
+            z.extractall(folder)
+        self.program_adds("C:\\users\\Public\\Classroom Map\\classroom-map.exe")
+
 
 
 def main(argv):
@@ -112,7 +137,8 @@ def main(argv):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     work = tempfile.mkdtemp(prefix="classroom-map-installer-")
     desktop = desktops.make(row, work)
-    visit = InstalledVisit(desktop, os.path.abspath(setup), pictures, output)
+    visit = (UnpackedVisit if setup.endswith(".zip") else InstalledVisit)(desktop, os.path.abspath(setup), pictures,
+                                                                          output)
     try:
         visit.run()
     except scenario.Failure as failure:
