@@ -11,6 +11,7 @@ Usage: installer-check.py ROW SETUP_OR_ZIP PICTURES OUTPUT
 ROW is wine-zh-TW or wine-en (the Windows' language); CLASSROOM_WINE_PREFIX names the prefix
 to copy."""
 import os
+import re
 import shutil
 import signal
 import sys
@@ -28,9 +29,10 @@ FOLDER = "drive_c/Program Files/Classroom Map"
 INSTALLED = [FOLDER + "/classroom-map.exe", FOLDER + "/drives/d/Project/icon/AddPc.bmp", FOLDER + "/uninstall.exe"]
 # The name of the Start menu entry and of the installed program, by the Windows' language.
 NAMES = {"wine-zh-TW": "教室配置圖", "wine-en": "Classroom Map"}
-# Where Wine keeps what a Windows would keep in the same places: the uninstaller runs from a
-# copy in the temporary folder that Windows removes at the next start.
-LEFT_TO_WINDOWS = ("drive_c/users/", "drive_c/windows/temp/")
+# What a Windows keeps too: the uninstaller runs from a copy of itself in the user's temporary
+# folder (Wine's users/NAME/Temp), which Windows empties at its next start. Only the contents
+# of the temporary folders are passed over; any other file left is a fault.
+LEFT_TO_WINDOWS = re.compile(r"drive_c/(users/[^/]+/(appdata/local/)?temp|windows/temp)/.")
 
 
 def files_of(prefix):
@@ -39,7 +41,7 @@ def files_of(prefix):
         relative = os.path.relpath(folder, prefix)
         found.add(relative + "/")
         found.update(os.path.join(relative, n) for n in names)
-    return {f for f in found if not f.lower().startswith(LEFT_TO_WINDOWS)}
+    return {f for f in found if not LEFT_TO_WINDOWS.match(f.lower())}
 
 
 def registry_mentions(prefix):
