@@ -3,9 +3,11 @@
 # Debian 13 (trixie).
 #
 #   install-deps.sh            what building and running the program needs
-#   install-deps.sh --tests    that, and what the tests, the fuzz targets and the package
-#                              checks need besides
-#   install-deps.sh [--tests] NAME...
+#   install-deps.sh --tests    that, and what the tests, the fuzz targets, the package
+#                              checks and the Windows build need besides
+#   install-deps.sh --windows  what building the program needs, and what building the
+#                              Windows program and its installer needs
+#   install-deps.sh [--tests|--windows] NAME...
 #                              the names given are installed too: the tools of a script that
 #                              only some developers run (bench/profile_first_frame.sh's
 #                              profilers)
@@ -48,11 +50,18 @@ test_packages=(
   debhelper lintian mmdebstrap
 )
 
+# The Windows program (scripts/build-windows.sh), on top of the first set: MinGW-w64; nasm and
+# dpkg-dev for libjpeg-turbo built from Debian's source package; NSIS for the installer; Wine,
+# its fonts and locales (Wine's zh-TW locale) to run and test it. The tests need it too.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix nasm dpkg-dev nsis wine wine64 fonts-wine locales
+)
+
 packages=("${run_packages[@]}")
-if [ "${1:-}" = --tests ]; then
-  shift
-  packages+=("${test_packages[@]}")
-fi
+case "${1:-}" in
+  --tests) shift; packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
+  --windows) shift; packages+=("${windows_packages[@]}") ;;
+esac
 packages+=("$@")
 
 missing=()

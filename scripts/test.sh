@@ -11,7 +11,8 @@
 #                                AddressSanitizer and UndefinedBehaviorSanitizer; each fuzz
 #                                target for a short while; the Debian package built, checked,
 #                                installed, used and purged, here (Debian 12) and in a Debian 13
-#                                system made for the purpose
+#                                system made for the purpose; the Windows program cross-built,
+#                                its installer made, and its tests run under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
@@ -76,3 +77,11 @@ wait "$trixie_system" || made=$?
 cat build/trixie-system.log
 [ "$made" -eq 0 ] || { echo "the Debian 13 system could not be made"; exit 1; }
 bash tests/package-check.sh --inside build/trixie build/tests/e2e/e2e-tests
+
+echo "== Windows: the cross build and its tests under Wine"
+# scripts/build-windows.sh builds everything (libjpeg-turbo for Windows is kept in
+# build-windows/ for the next run); ctest runs the tests of that build under Wine.
+windows_start=$SECONDS
+JOBS="$jobs" bash scripts/build-windows.sh build-windows
+ctest --test-dir build-windows/build -j2 --output-on-failure
+echo "The Windows stage took $((SECONDS - windows_start)) s"

@@ -31,6 +31,7 @@ def as_user(argv, user):
 class Desktop:
     """What the scenario needs of a desktop."""
     wayland = False     # the program is a native Wayland client
+    draws_own_frames = False  # X11, where the program's X windows carry its frames (Wine)
     window_manager = False  # X11 with a window manager that frames and places windows
     name = ""
 
@@ -54,13 +55,16 @@ class Desktop:
         return process
 
     def start_program(self, program, home, stdout, stderr, user=None):
+        return self.start_program_argv([program], home, stdout, stderr, user)
+
+    def start_program_argv(self, argv, home, stdout, stderr, user=None):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
                             "DBUS_SESSION_BUS_ADDRESS")}
         env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_DATA_DIRS=f"{home}/system",
                    XDG_CONFIG_HOME=f"{home}/config", XDG_CACHE_HOME=f"{home}/cache")
         env.update(self.program_environment())
-        return subprocess.Popen(as_user([program], user), env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+        return subprocess.Popen(as_user(argv, user), env=env, stdin=subprocess.DEVNULL, stdout=stdout,
                                 stderr=stderr)
 
     def stop(self):
@@ -524,6 +528,111 @@ class Weston(NestedCompositor):
                 "--shell=desktop-shell.so"]
 
 
+class Wine(XServer):
+    """The Windows build under Wine in an Xvfb of our own, with no window manager: Wine
+    frames and places the program's windows itself (its prefix says Managed=N), so they are
+    override-redirect X windows, told apart by their class rather than by a process id (the
+    program runs in a process the wine command starts). The program runs in a copy of the
+    prefix tests/windows/wine-prefix.sh made ($CLASSROOM_WINE_PREFIX), as a Windows set to
+    Traditional Chinese (Taiwan) or to English (United States); its D: is the drive folder
+    the scenario fills."""
+    draws_own_frames = True
+    window_class = "classroom-map.exe"
+    console_encoding = "cp437"   # what a console program of an English Windows writes
+
+    def __init__(self, work, locale):
+        super().__init__(work)
+        self.locale = locale
+        self.template = os.environ["CLASSROOM_WINE_PREFIX"]
+        self.prefix = f"{work}/wine-prefix"
+
+    def start_server(self):
+        super().start_server()
+        copy_prefix(self.template, self.prefix)
+
+    def wine_environment(self):
+        return {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+                "LOCPATH": f"{self.template}.locales", "LANG": self.locale, "LC_ALL": self.locale}
+
+    def program_environment(self):
+        return dict(super().program_environment(), **self.wine_environment())
+
+    def start_program(self, program, home, stdout, stderr, user=None):
+        os.symlink(f"{home}/data/classroom-map/drives/d", f"{self.prefix}/dosdevices/d:")
+        return super().start_program_argv(["wine", program], home, stdout, stderr)
+
+    def wine(self, *argv, check=True):
+        """Runs a Windows program of the prefix to its end (and every process it started)."""
+        env = dict(os.environ, **self.wine_environment())
+        env.pop("DISPLAY", None)
+        result = subprocess.run(["wine", *argv], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                encoding=self.console_encoding, errors="replace")
+        subprocess.run(["wineserver", "-w"], env=env, check=True)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"wine {' '.join(argv)} exited with {result.returncode}: {result.stderr}")
+        return result
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, **self.wine_environment()),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        super().stop()
+
+    def windows_of(self, pid):
+        found = []
+        for w in self.root.query_tree().children:
+            try:
+                attributes = w.get_attributes()
+                geometry = w.get_geometry()
+                wm_class = w.get_wm_class()
+            except XError:
+                continue
+            # Wine's one-pixel helper windows (the input method's among them) are not shown.
+            if wm_class and wm_class[0] == self.window_class and attributes.map_state == X.IsViewable and \
+                    geometry.width > 1 and geometry.height > 1:
+                found.append(w)
+        return found
+
+    def window_count(self, program):
+        # Not told by X: the X window of a closed message box was seen to stay mapped beneath
+        # the main window, unseen. The screen, compared before and after, says what shows.
+        return None
+
+    def close(self, program):
+        # As a Windows user closes the window that has the keyboard.
+        alt, f4 = self.d.keysym_to_keycode(XK.XK_Alt_L), self.d.keysym_to_keycode(XK.XK_F4)
+        xtest.fake_input(self.d, X.KeyPress, alt)
+        xtest.fake_input(self.d, X.KeyPress, f4)
+        xtest.fake_input(self.d, X.KeyRelease, f4)
+        xtest.fake_input(self.d, X.KeyRelease, alt)
+        self.d.sync()
+
+
+class WineChinese(Wine):
+    name = "wine-zh-TW"
+    console_encoding = "cp950"   # what a console program of this Windows writes: Big5
+
+    def __init__(self, work):
+        super().__init__(work, "zh_TW.UTF-8")
+
+
+class WineEnglish(Wine):
+    name = "wine-en"
+
+    def __init__(self, work):
+        super().__init__(work, "C.UTF-8")
+
+
+def copy_prefix(template, prefix):
+    """A prefix of its own, made in a moment: Wine's files are shared with the template as
+    hard links (Wine never writes them), the registry and the drive links copied."""
+    subprocess.run(["cp", "-al", template, prefix], check=True)
+    for name in ("system.reg", "user.reg", "userdef.reg"):
+        os.remove(f"{prefix}/{name}")
+        shutil.copy2(f"{template}/{name}", f"{prefix}/{name}")
+    shutil.rmtree(f"{prefix}/dosdevices")
+    shutil.copytree(f"{template}/dosdevices", f"{prefix}/dosdevices", symlinks=True)
+
+
 def unused_uid():
     """A user id that names nobody on this machine."""
     for uid in range(47000, 48000):
@@ -707,6 +816,8 @@ ROWS = {
     "weston": Weston,
     "weston-early-crossing": WestonEarlyCrossing,
     "sway": Sway,
+    "wine-zh-TW": WineChinese,
+    "wine-en": WineEnglish,
 }
 
 

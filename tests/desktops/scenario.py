@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """One visit to Classroom Map on a real desktop, the same on every desktop: add a computer by
 typing into the prompts, drag it, give a bad X and meet the error display, click on the main
-window while a dialog is open, and close the window. Everything is checked on the screen (and
-on X11 also on the program's windows), and every wait is for a state, never for a time.
+window while a dialog is open, put a computer beyond the right edge, and close the window.
+Everything is checked on the screen (and on X11 also on the program's windows), and every
+wait is for a state, never for a time.
 
 Usage: scenario.py DESKTOP PROGRAM PICTURES OUTPUT [VIRTUAL_POINTER]
 DESKTOP is one of: xfwm4 openbox mutter-x11 kwin-x11 mutter-wayland kwin-wayland weston
-weston-early-crossing sway."""
+weston-early-crossing sway, or wine-zh-TW and wine-en (PROGRAM is then the Windows build,
+CLASSROOM_WINE_PREFIX the prefix to copy)."""
 import os
 import shutil
 import signal
@@ -127,8 +129,10 @@ class Visit:
     def x11_dialog(self, title, after_click=False):
         """The program's mapped X window with this title other than the main window, with the
         keyboard focus (after a click on the main window, where X's focus says where the keys
-        go on this desktop; else the keys typed next, seen in the dialog, show it)."""
-        needs_focus = not after_click or self.desktop.focus_follows_keyboard_after_click
+        go on this desktop; else the keys typed next, seen in the dialog, show it). Under Wine
+        the X focus is not where Windows sends the keys, so it is not asked there."""
+        needs_focus = not self.desktop.draws_own_frames and (
+            not after_click or self.desktop.focus_follows_keyboard_after_click)
         for w in self.desktop.windows_of(self.program.pid):
             if w.id == self.x11_main.id:
                 continue
@@ -143,6 +147,8 @@ class Visit:
         in) and presses the key. Returns the prompt's picture, to tell the next one from it."""
         prompt = self.waited(lambda: self.new_dialog(before, title, after_click), f"a prompt ({title}) opened")
         box, shot = prompt
+        if self.desktop.draws_own_frames and self.x11_main is not None and title == "新增":
+            self.check_caption_in_characters(self.x11_dialog(title))
         if self.desktop.wayland:
             self.check_drawn_inside(box, shot, "prompt")
         if text:
@@ -165,6 +171,34 @@ class Visit:
         if last_box and screen.mismatches(shot.crop(last_box), reference.crop(last_box), 24) < 30:
             return None
         return found
+
+    def check_caption_in_characters(self, w):
+        """The caption 新增 in the title bar that Windows draws (dark on its blue) is written in
+        characters: drawn as boxes, with no face for them, its shapes would all be alike."""
+        left, top, right, _ = self.desktop.bounds(w)
+
+        def caption_shapes():
+            shot = self.desktop.screenshot()
+            # The title bar: the rows of the frame's top that are the active caption's blue.
+            rows = [y for y in range(top, top + 40) if shot.getpixel((left + 4, y))[2] > 180 and
+                    shot.getpixel((left + 4, y))[0] < 120]
+            if not rows:
+                return None
+            bar = shot.crop((left + 4, rows[0], right - 24, rows[-1] + 1))   # the close box left out
+            width, height = bar.size
+            ink = [tuple(max(bar.getpixel((x, y))) < 80 for y in range(height)) for x in range(width)]
+            shapes, shape = [], []
+            for column in ink + [(False,) * height]:
+                if any(column):
+                    shape.append(column)
+                elif shape:
+                    shapes.append(shape)
+                    shape = []
+            return shapes or None
+        shapes = self.waited(caption_shapes, "the prompt's title bar shows its caption")
+        alike = len(shapes) >= 2 and all(s == shapes[0] for s in shapes)
+        self.expect(not alike, "the prompt's caption 新增 is written in characters, not boxes",
+                    f"{len(shapes)} shapes{', all alike' if alike else ''}")
 
     def check_drawn_inside(self, box, shot, what):
         """A dialog drawn inside the main window, over a veil that darkens all of the rest of
@@ -282,7 +316,10 @@ class Visit:
         title = d.title_shown(self.program, self.window)
         if title is not None:
             self.expect(title.strip() == "", "the main window's title bar shows no title", repr(title))
-        if self.x11_main is not None:
+        if self.x11_main is not None and d.draws_own_frames:
+            frame = d.bounds(self.x11_main)[:2]
+            self.expect(frame == MAIN_FRAME_AT, f"the main window's frame opens at {MAIN_FRAME_AT}", f"at {frame}")
+        elif self.x11_main is not None:
             self.expect(d.bounds(self.x11_main)[:2] == (self.window.x, self.window.y),
                         "the map is where the main window's inside is")
         if d.window_manager:
@@ -338,13 +375,20 @@ class Visit:
         if d.wayland:
             self.check_drawn_inside(box, shot, "error display")
         if self.x11_main is not None:
-            box_window = self.waited(lambda: self.x11_dialog(PROGRAM_TITLE), "the error display has the keyboard")
-            self.check_x11_dialog(box_window, "error display", ("the main window", self.frame(self.x11_main)))
+            box_window = self.waited(lambda: self.x11_dialog(PROGRAM_TITLE),
+                                     f"the error display is captioned {PROGRAM_TITLE!r}" if d.draws_own_frames
+                                     else "the error display has the keyboard")
+            if not d.draws_own_frames:
+                self.check_x11_dialog(box_window, "error display", ("the main window", self.frame(self.x11_main)))
         self.close_while_dialog_open("the error display")
         # A click on the map, away from it, then Return: it closes, and no pc2 was added.
         self.click(AWAY_ON_MAP)
         self.settled()
-        if self.x11_main is not None:
+        if d.draws_own_frames:
+            # No window manager hands the keyboard round: the program's windows keep their
+            # order and the box its keyboard (Return, below, reaches it).
+            self.waited(lambda: self.dialog(before, is_error=True), "after the click, the error display still shows")
+        elif self.x11_main is not None:
             # The click gives the main window the keyboard for an instant, until the window
             # manager or the program hands it back to the dialog: a hand types after that.
             self.waited(lambda: self.x11_dialog(PROGRAM_TITLE, after_click=True),
@@ -367,9 +411,11 @@ class Visit:
         self.settled()
         if self.x11_main is not None:
             prompt = self.waited(lambda: self.x11_dialog("新增", after_click=True),
-                                 "after the click, the name prompt has the keyboard")
-            self.check_x11_dialog(prompt, "prompt", ("the screen", (0, 0) + desktops.SCREEN))
-            self.check_cannot_be_minimised(prompt)
+                                 "after the click, the name prompt is open" if d.draws_own_frames
+                                 else "after the click, the name prompt has the keyboard")
+            if not d.draws_own_frames:
+                self.check_x11_dialog(prompt, "prompt", ("the screen", (0, 0) + desktops.SCREEN))
+                self.check_cannot_be_minimised(prompt)
         last = self.answer((before, None), "pc3", title="新增", after_click=True)
         self.save("7-pc3-typed-after-click", last[0])
         if self.closed_with_dialog_open:
@@ -383,6 +429,24 @@ class Visit:
                     "pc3 (typed after the click) shows at the default place (75, 75)")
         self.save("8-pc3-added")
         self.expect_one_window("every prompt closed")
+
+        # pc4 beyond the right edge (X 700 of a 640 wide window): the horizontal scroll bar
+        # comes, along the bottom of the window's inside, where the form's bare ground was. Its
+        # grey is close to the ground's, so the strip is compared finely: before, it matched.
+        self.move(AWAY_ON_MAP)
+        before = self.take_reference()
+        self.click(ADD)
+        last = self.answer((before, None), "pc4", title="新增")
+        last = self.answer(last, "700", title="X")
+        self.answer(last, "100", title="Y")
+        left, _, right, bottom = self.window.rect()
+        strip = (left, bottom - 12, right - 24, bottom)
+        strip_area = (strip[2] - strip[0]) * (strip[3] - strip[1])
+
+        def scroll_bar_shown():
+            return screen.mismatches(d.screenshot().crop(strip), before.crop(strip), 6) > strip_area // 4
+        self.waited(scroll_bar_shown, "pc4 at X 700 brings the horizontal scroll bar")
+        self.save("9-pc4-scroll-bar")
 
         # Close the main window: the program ends with 0 and says nothing on standard error.
         # Where the close is the session ending, it comes while a prompt is open: the

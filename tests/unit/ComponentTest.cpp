@@ -13,7 +13,7 @@
 #include "Label.h"
 #include "Panel.h"
 #include "SysUtils.h"
-#include "TestSupport.h"
+#include "ToolkitTest.h"
 
 namespace {
 
@@ -327,7 +327,7 @@ TEST_F(OwnedElsewhere, AControlDestroyedWithItsOwnerLeavesTheWindowItSatIn) {
     EXPECT_EQ(frame->DrawnControls().size(), 0u);
     EXPECT_EQ(frame->WindowedControls(), (std::vector<TWinControl*>{framedWindow}));
     // The frame still paints and routes without touching the destroyed controls.
-    (void)toolkit_test::PaintForm(host, 120, 120);
+    toolkit_test::PaintWithoutPixels(host, 120, 120);
     TPoint local;
     EXPECT_EQ(frame->ControlAtPos({5, 5}, local), frame);
 }

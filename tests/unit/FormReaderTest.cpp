@@ -10,13 +10,14 @@
 #include "Backend.h"
 #include "DescriptionParser.h"
 #include "Exceptions.h"
+#include "Form.h"
 #include "FormReader.h"
 #include "Image.h"
 #include "Label.h"
 #include "Panel.h"
 #include "SpeedButton.h"
-#include "TestSupport.h"
 #include "ToolBar.h"
+#include "ToolkitTest.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// Small helpers shared by the toolkit's own tests: a fixture that leaves no capture
-// behind, a log of the mouse events controls hear, a drawn control that paints a solid
-// patch and counts its paints; modal boxes are answered by the shared ModalDriver, and
-// repaints are watched by the shared PaintRecorder.
+// Small helpers shared by the toolkit's own tests on the Qt backend: the fixture that leaves
+// no capture behind (ToolkitTest.h, for either backend), a log of the mouse events controls
+// hear, a drawn control that paints a solid patch and counts its paints; modal boxes are
+// answered by the shared ModalDriver, and repaints are watched by the shared PaintRecorder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,24 +23,10 @@
 #include "ModalDriver.h"
 #include "PaintRecorder.h"
 #include "RowName.h"
+#include "ToolkitTest.h"
 #include "qt/QtCanvas.h"
 
 namespace toolkit_test {
-
-using test_support::RowName;
-
-// Capture is global to the program: every test ends with nobody holding the mouse,
-// so one test's hold never routes the next test's events.
-class ToolkitTest : public testing::Test {
-protected:
-    void TearDown() override {
-        ReleaseCapture();
-        Application->ProcessMessages();
-    }
-};
-
-template <typename Row>
-class ToolkitTestWithParam : public ToolkitTest, public testing::WithParamInterface<Row> {};
 
 // The Qt window behind a form.
 inline QWidget* HostWidget(const TForm& form) { return dynamic_cast<QWidget*>(form.Host()); }
