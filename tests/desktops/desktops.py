@@ -537,6 +537,9 @@ class Wine(XServer):
     Traditional Chinese (Taiwan) or to English (United States); its D: is the drive folder
     the scenario fills."""
     draws_own_frames = True
+    # A Windows user's close (Alt+F4, below) closes the window with the keyboard: with a
+    # dialog open, the dialog (as Cancel) and not the main window, which is disabled.
+    closes_while_dialog_open = False
     window_class = "classroom-map.exe"
     console_encoding = "cp437"   # what a console program of an English Windows writes
 
