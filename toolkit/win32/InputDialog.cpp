@@ -165,7 +165,7 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
             if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
-        if (IsDialogMessageW(dialog, &message)) continue;
+        if (CameWhileHeld(message) || IsDialogMessageW(dialog, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

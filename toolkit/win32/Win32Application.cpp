@@ -18,6 +18,10 @@ std::deque<std::function<void()>> gTasks;
 constexpr UINT kRunTask = WM_APP + 1;
 // Set once the program has asked its loop to end.
 bool gQuitting = false;
+// When a box last had its answer (GetTickCount's clock, which input messages are stamped
+// with): input given before it was meant for the box, not for the windows behind it.
+DWORD gInputHeldUntil = 0;
+bool gInputHeld = false;
 
 HWND MainHandle() { return gCore.MainWindow ? HostHandleOf(gCore.MainWindow()) : nullptr; }
 
@@ -98,6 +102,17 @@ void DropPendingInput() {
     }
     while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
+    // What was given before this moment but is not in the queue yet (still on its way from
+    // the window system) is dropped as it comes.
+    gInputHeldUntil = GetTickCount();
+    gInputHeld = true;
+}
+
+bool CameWhileHeld(const MSG& message) {
+    const bool input = (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
+                       (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST);
+    // The tick count wraps after 49 days: the difference tells earlier from later.
+    return input && gInputHeld && static_cast<LONG>(message.time - gInputHeldUntil) < 0;
 }
 
 void MinimizeApplication() {
@@ -135,6 +150,7 @@ void Initialize(TCoreServices core) {
 void RunLoop() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (CameWhileHeld(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -153,6 +169,7 @@ void ProcessEvents() {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
+        if (CameWhileHeld(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

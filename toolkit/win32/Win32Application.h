@@ -14,10 +14,12 @@ HWND ApplicationWindow();
 HICON ApplicationIcon(int metric);
 // The window that has the keyboard focus while a modal box shows: where it goes back to.
 HWND ActiveWindowOfProgram();
-// Drops the keyboard and mouse input waiting for the program: what came with the answer to
-// a box (a click on Add sent with the Return) must not start anything before the box's
-// caller has the answer.
+// Drops the keyboard and mouse input waiting for the program, and the input given before
+// now that is still on its way: what came with the answer to a box (a click on Add sent
+// with the Return) must not start anything before the box's caller has the answer.
 void DropPendingInput();
+// The message is input given before the last box had its answer: it is not delivered.
+bool CameWhileHeld(const MSG& message);
 // The main window is minimised: it goes, and the program stays as its taskbar entry.
 void MinimizeApplication();
 // The main window shows for the first time, as `command` says (SW_SHOWNORMAL,

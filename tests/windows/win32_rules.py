@@ -1,0 +1,235 @@
+#!/usr/bin/python3
+"""The Windows program under Wine in an Xvfb of our own, driven by real X input, on the
+rules it keeps wherever it runs:
+  - input that comes with the answer to a prompt or the error display (Return and a click
+    on Add sent together) is dropped: the next window is the one the answer leads to, and no
+    second add starts;
+
+Usage: win32_rules.py PROGRAM WINDOW_PROBE PICTURES PREFIX
+PREFIX is a prefix tests/windows/wine-prefix.sh made; each row runs in a copy of its own."""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import traceback
+
+sys.dont_write_bytecode = True  # nothing written into the source folder
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktops"))
+
+import desktops  # noqa: E402
+import screen  # noqa: E402
+from screen import Pictures, wait_for  # noqa: E402
+
+ADD = (36, 33)
+FIRST = (75, 75)          # where the X and Y prompts' defaults put a computer
+
+
+class Row:
+    def __init__(self, name, program, probe, pictures, template, work):
+        self.name = name
+        self.program_file = program
+        self.probe_file = probe
+        self.pictures_dir = pictures
+        self.pictures = Pictures(pictures)
+        self.work = tempfile.mkdtemp(prefix=f"{name}-", dir=work)
+        self.prefix = f"{self.work}/wine-prefix"
+        self.template = template
+        self.desktop = desktops.XServer(self.work)
+        self.program = None
+
+    # --- set-up
+    def start(self):
+        copy_prefix(self.template, self.prefix)
+        drive = f"{self.work}/d"
+        os.makedirs(f"{drive}/Project/icon")
+        shutil.copy(f"{self.pictures_dir}/AddPc.bmp", f"{drive}/Project/icon/AddPc.bmp")
+        os.symlink(drive, f"{self.prefix}/dosdevices/d:")
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                        LOCPATH=f"{self.template}.locales", LANG="zh_TW.UTF-8", LC_ALL="zh_TW.UTF-8")
+        self.desktop.start_server()
+        self.env["DISPLAY"] = self.desktop.display_name
+        self.stdout = open(f"{self.work}/stdout", "wb")
+        self.stderr = open(f"{self.work}/stderr", "wb")
+        self.program = subprocess.Popen(["wine", self.program_file], env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=self.stdout, stderr=self.stderr, start_new_session=True)
+        self.window = wait_for(lambda: screen.find_map(self.desktop.screenshot(), self.pictures),
+                               "the main window shows the map")
+
+    def stop(self):
+        if self.program and self.program.poll() is None:
+            os.killpg(self.program.pid, signal.SIGKILL)
+            self.program.wait()
+        subprocess.run(["wineserver", "-k"], env=dict(self.env, WINEPREFIX=self.prefix), stderr=subprocess.DEVNULL)
+        self.desktop.stop()
+
+    # --- what Windows knows of the program's windows
+    def probe(self, what):
+        result = subprocess.run(["wine", self.probe_file, what], env=self.env, stdin=subprocess.DEVNULL,
+                                capture_output=True)
+        return result.returncode, result.stdout.decode("utf-8", "replace")
+
+    def shown_windows(self):
+        """(class, caption) of each of the program's shown top-level windows."""
+        _, out = self.probe("windows")
+        return [tuple((line.split("\t") + [""])[:2]) for line in out.splitlines() if line]
+
+    def dialogs(self):
+        return [w for w in self.shown_windows() if w[0] in ("ClassroomMapPrompt", "#32770")]
+
+    def wait_for_dialog(self, kind, caption):
+        def shown():
+            found = self.dialogs()
+            return found if found and found[0][0] == kind else None
+        found = wait_for(shown, f"a {kind} window ({caption}) opened")
+        if found != [(kind, caption)]:
+            raise AssertionError(f"expected only {kind} {caption!r} open, found {found}")
+
+    # --- real input
+    def click(self, point):
+        self.desktop.move(self.window.screen(point))
+        self.desktop.press()
+        self.desktop.release()
+
+    def type_answer(self, text):
+        self.desktop.type(text)
+
+    def return_and_click_add(self):
+        """Return, and a click on Add, in one batch of X events."""
+        x, y = self.window.screen(ADD)
+        subprocess.run(["xdotool", "key", "--delay", "0", "Return", "mousemove", str(x), str(y), "click", "1"],
+                       env=dict(os.environ, DISPLAY=self.desktop.display_name), check=True)
+
+    def icon_at(self, point):
+        return screen.icon_shown(self.desktop.screenshot(), self.window, point, self.pictures)
+
+    def drag(self, start, end):
+        """Drags the computer whose top left is at start (in the window) to end; waits to see it
+        there."""
+        grab = (start[0] + 10, start[1] + 10)
+        self.desktop.move(self.window.screen(grab))
+        self.desktop.press()
+        for step in range(1, 5):
+            self.desktop.move(self.window.screen((grab[0] + (end[0] - start[0]) * step // 4,
+                                                  grab[1] + (end[1] - start[1]) * step // 4)))
+        self.desktop.release()
+        wait_for(lambda: self.icon_at(end), f"the computer dragged to {end} shows there")
+
+    def add(self, name, x, y):
+        self.click(ADD)
+        self.wait_for_dialog("ClassroomMapPrompt", "新增")
+        self.type_answer(name)
+        self.desktop.key("Return")
+        self.wait_for_dialog("ClassroomMapPrompt", "X")
+        self.desktop.key("BackSpace")
+        self.type_answer(str(x))
+        self.desktop.key("Return")
+        self.wait_for_dialog("ClassroomMapPrompt", "Y")
+        self.desktop.key("BackSpace")
+        self.type_answer(str(y))
+        self.desktop.key("Return")
+
+    def no_add_started_after(self, placed, to):
+        """A computer already placed is dragged: the main window takes input, so no prompt had
+        opened (one would hold the main window's input, and the drag would not happen)."""
+        self.drag(placed, to)
+        if self.dialogs():
+            raise AssertionError(f"a window opened after the answer: {self.dialogs()}")
+
+    def stderr_text(self):
+        self.stderr.flush()
+        with open(f"{self.work}/stderr", "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def end_session(self):
+        code, out = self.probe("end-session")
+        if code != 0:
+            raise AssertionError(f"the session's end was not taken: {out}")
+        return self.program.wait(timeout=screen.PATIENCE)
+
+
+def copy_prefix(template, prefix):
+    """A prefix of its own: Wine's files shared with the template as hard links (Wine never
+    writes them), the registry and the drive links copied."""
+    subprocess.run(["cp", "-al", template, prefix], check=True)
+    for name in ("system.reg", "user.reg", "userdef.reg"):
+        os.remove(f"{prefix}/{name}")
+        shutil.copy2(f"{template}/{name}", f"{prefix}/{name}")
+    shutil.rmtree(f"{prefix}/dosdevices")
+    shutil.copytree(f"{template}/dosdevices", f"{prefix}/dosdevices", symlinks=True)
+    if os.path.lexists(f"{prefix}/dosdevices/d:"):
+        os.remove(f"{prefix}/dosdevices/d:")
+
+
+# --- the rows
+def answers_drop_the_input_that_came_with_them(row):
+    row.start()
+    row.add("a1", *FIRST)
+    wait_for(lambda: row.icon_at(FIRST), "the first computer shows")
+    # Each prompt answered with a click on Add in the same batch: the next window is the one
+    # the answer leads to.
+    row.click(ADD)
+    row.wait_for_dialog("ClassroomMapPrompt", "新增")
+    row.type_answer("b2")
+    row.return_and_click_add()
+    row.wait_for_dialog("ClassroomMapPrompt", "X")
+    row.return_and_click_add()
+    row.wait_for_dialog("ClassroomMapPrompt", "Y")
+    row.return_and_click_add()
+    # The second computer lands on the first one's place: the first is moved away to see both.
+    moved = (FIRST[0] + 120, FIRST[1] + 40)
+    row.no_add_started_after(FIRST, moved)
+    # The error display answered with a click on Add in the same batch.
+    row.click(ADD)
+    row.wait_for_dialog("ClassroomMapPrompt", "新增")
+    row.type_answer("c3")
+    row.desktop.key("Return")
+    row.wait_for_dialog("ClassroomMapPrompt", "X")
+    row.type_answer("x")
+    row.desktop.key("Return")
+    row.wait_for_dialog("#32770", "classroom-map")
+    row.return_and_click_add()
+    row.no_add_started_after(moved, (moved[0] + 80, moved[1] + 60))
+    code = row.end_session()
+    assert code == 0, f"exit status {code}"
+
+
+ROWS = [
+    ("answers-drop-the-input-that-came-with-them", answers_drop_the_input_that_came_with_them),
+]
+
+
+def main(argv):
+    if len(argv) < 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    program, probe, pictures, template = (os.path.abspath(a) for a in argv[1:5])
+    only = argv[5:]
+    work = tempfile.mkdtemp(prefix="classroom-map-win32-rules-")
+    failed = []
+    for name, check in ROWS:
+        if only and name not in only:
+            continue
+        row = Row(name, program, probe, pictures, template, work)
+        try:
+            check(row)
+            print(f"ok: {name}")
+        except Exception:
+            failed.append(name)
+            print(f"FAILED: {name} (files in {row.work})")
+            traceback.print_exc()
+            try:
+                row.desktop.screenshot().save(f"{row.work}/failed.png")
+            except Exception:
+                pass
+        finally:
+            row.stop()
+    if not failed:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
