@@ -4,6 +4,8 @@ rules it keeps wherever it runs:
   - input that comes with the answer to a prompt or the error display (Return and a click
     on Add sent together) is dropped: the next window is the one the answer leads to, and no
     second add starts;
+  - the session's end closes the program with exit status 0 and nothing said;
+  - when its display goes, the program ends, never with a crash.
 
 Usage: win32_rules.py PROGRAM WINDOW_PROBE PICTURES PREFIX
 PREFIX is a prefix tests/windows/wine-prefix.sh made; each row runs in a copy of its own."""
@@ -196,8 +198,32 @@ def answers_drop_the_input_that_came_with_them(row):
     assert code == 0, f"exit status {code}"
 
 
+def the_session_end_closes_the_program(row):
+    row.start()
+    row.add("a1", *FIRST)
+    wait_for(lambda: row.icon_at(FIRST), "the computer shows")
+    # The session ends with a prompt open, as well.
+    row.click(ADD)
+    row.wait_for_dialog("ClassroomMapPrompt", "新增")
+    code = row.end_session()
+    assert code == 0, f"exit status {code}"
+    assert row.stderr_text() == "", f"said on standard error: {row.stderr_text()!r}"
+
+
+def display_lost_with_a_prompt_open(row):
+    row.start()
+    row.click(ADD)
+    row.wait_for_dialog("ClassroomMapPrompt", "新增")
+    row.desktop.xvfb.kill()
+    code = row.program.wait(timeout=screen.PATIENCE)
+    # Wine's display driver ends the process itself; what the program must not do is crash.
+    assert code == 1, f"exit status {code}, standard error {row.stderr_text()!r}"
+
+
 ROWS = [
     ("answers-drop-the-input-that-came-with-them", answers_drop_the_input_that_came_with_them),
+    ("the-session-end-closes-the-program", the_session_end_closes_the_program),
+    ("display-lost-with-a-prompt-open", display_lost_with_a_prompt_open),
 ]
 
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "Backend.h"
 
 const TCoreServices& Core();
@@ -25,3 +27,11 @@ void MinimizeApplication();
 // The main window shows for the first time, as `command` says (SW_SHOWNORMAL,
 // SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE): so does the taskbar entry.
 void ShowApplication(int command);
+// Says the message on standard error, where the program has one, in one line under the
+// program's name.
+void SayLine(const std::string& message);
+// Says the message and ends the program at once with 1: nothing more runs, not even the
+// clean-up of the forms.
+[[noreturn]] void EndWithLine(const std::string& message);
+// GetMessage failed: the program cannot go on without its messages, and ends so.
+[[noreturn]] void EndWhenMessagesFail();
