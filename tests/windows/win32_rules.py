@@ -5,6 +5,7 @@ rules it keeps wherever it runs:
     on Add sent together) is dropped: the next window is the one the answer leads to, and no
     second add starts;
   - the session's end closes the program with exit status 0 and nothing said;
+  - with no font at all, the program says so once on standard error and runs on;
   - when its display goes, the program ends, never with a crash.
 
 Usage: win32_rules.py PROGRAM WINDOW_PROBE PICTURES PREFIX
@@ -26,6 +27,7 @@ from screen import Pictures, wait_for  # noqa: E402
 
 ADD = (36, 33)
 FIRST = (75, 75)          # where the X and Y prompts' defaults put a computer
+NO_FONT_LINE = "no font can draw the program's texts"
 
 
 class Row:
@@ -42,7 +44,7 @@ class Row:
         self.program = None
 
     # --- set-up
-    def start(self):
+    def start(self, no_fonts=False):
         copy_prefix(self.template, self.prefix)
         drive = f"{self.work}/d"
         os.makedirs(f"{drive}/Project/icon")
@@ -51,6 +53,15 @@ class Row:
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
         self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
                         LOCPATH=f"{self.template}.locales", LANG="zh_TW.UTF-8", LC_ALL="zh_TW.UTF-8")
+        if no_fonts:
+            # Neither the prefix's fonts nor any the system's font configuration names.
+            fonts = f"{self.prefix}/drive_c/windows/Fonts"
+            for f in os.listdir(fonts):
+                os.remove(f"{fonts}/{f}")
+            forget_the_systems_fonts(self.prefix)
+            with open(f"{self.work}/fonts.conf", "w") as conf:
+                conf.write('<?xml version="1.0"?><fontconfig></fontconfig>\n')
+            self.env["FONTCONFIG_FILE"] = f"{self.work}/fonts.conf"
         self.desktop.start_server()
         self.env["DISPLAY"] = self.desktop.display_name
         self.stdout = open(f"{self.work}/stdout", "wb")
@@ -165,6 +176,26 @@ def copy_prefix(template, prefix):
         os.remove(f"{prefix}/dosdevices/d:")
 
 
+def forget_the_systems_fonts(prefix):
+    """Takes out the fonts of this machine that Wine listed when the prefix was made: its own
+    list of them, and the system's font lists where they are named by their place here (Z:)."""
+    with open(f"{prefix}/user.reg", encoding="utf-8") as f:
+        sections = f.read().split("\n\n")
+    kept = [s for s in sections if not s.lstrip().startswith("[Software\\\\Wine\\\\Fonts\\\\External Fonts]")]
+    with open(f"{prefix}/user.reg", "w", encoding="utf-8") as f:
+        f.write("\n\n".join(kept))
+    with open(f"{prefix}/system.reg", encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    kept, listing = [], False
+    for line in lines:
+        if line.startswith("["):
+            listing = line.split("]")[0].endswith("\\\\Fonts")
+        if not (listing and '"Z:' in line):
+            kept.append(line)
+    with open(f"{prefix}/system.reg", "w", encoding="utf-8") as f:
+        f.write("\n".join(kept))
+
+
 # --- the rows
 def answers_drop_the_input_that_came_with_them(row):
     row.start()
@@ -210,6 +241,25 @@ def the_session_end_closes_the_program(row):
     assert row.stderr_text() == "", f"said on standard error: {row.stderr_text()!r}"
 
 
+def no_font_is_said_once(row):
+    row.start(no_fonts=True)
+    # It runs on: an add opens its prompt.
+    row.click(ADD)
+    row.wait_for_dialog("ClassroomMapPrompt", "新增")
+    row.desktop.screenshot().save(f"{row.work}/prompt-without-fonts.png")
+    code = row.end_session()
+    assert code == 0, f"exit status {code}"
+    lines = [line for line in row.stderr_text().splitlines() if NO_FONT_LINE in line]
+    assert lines == ["classroom-map.exe: " + NO_FONT_LINE], f"standard error: {row.stderr_text()!r}"
+
+
+def fonts_are_found_and_nothing_said(row):
+    row.start()
+    code = row.end_session()
+    assert code == 0, f"exit status {code}"
+    assert NO_FONT_LINE not in row.stderr_text(), f"standard error: {row.stderr_text()!r}"
+
+
 def display_lost_with_a_prompt_open(row):
     row.start()
     row.click(ADD)
@@ -223,6 +273,8 @@ def display_lost_with_a_prompt_open(row):
 ROWS = [
     ("answers-drop-the-input-that-came-with-them", answers_drop_the_input_that_came_with_them),
     ("the-session-end-closes-the-program", the_session_end_closes_the_program),
+    ("no-font-is-said-once", no_font_is_said_once),
+    ("fonts-are-found-and-nothing-said", fonts_are_found_and_nothing_said),
     ("display-lost-with-a-prompt-open", display_lost_with_a_prompt_open),
 ]
 

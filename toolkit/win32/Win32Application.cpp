@@ -183,6 +183,8 @@ void Initialize(TCoreServices core) {
                                          nullptr, nullptr, instance, nullptr);
     RegisterHostWindowClass();
     std::atexit(EndAtOnceFromInsideTheLoop);
+    // The program runs, but every text it shows would be empty boxes: the user is told why.
+    if (!SomeFontDrawsTheTexts()) SayLine("no font can draw the program's texts");
 }
 
 void RunLoop() {
