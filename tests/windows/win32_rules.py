@@ -4,6 +4,8 @@ rules it keeps wherever it runs:
   - input that comes with the answer to a prompt or the error display (Return and a click
     on Add sent together) is dropped: the next window is the one the answer leads to, and no
     second add starts;
+  - the main window's scroll bars are its own: no window lies under it, after a dialog was
+    used and a computer put beyond its right edge;
   - the session's end closes the program with exit status 0 and nothing said;
   - with no font at all, the program says so once on standard error and runs on;
   - when its display goes, the program ends, never with a crash.
@@ -229,6 +231,16 @@ def answers_drop_the_input_that_came_with_them(row):
     assert code == 0, f"exit status {code}"
 
 
+def scroll_bars_are_the_main_windows_own(row):
+    row.start()
+    # A dialog used, and a computer put beyond the right edge.
+    row.add("far", 700, 100)
+    wait_for(lambda: "horizontal" in row.probe("children")[1], "the horizontal scroll bar shows")
+    code, out = row.probe("children")
+    assert code == 0, f"windows under the main window: {out}"
+    row.end_session()
+
+
 def the_session_end_closes_the_program(row):
     row.start()
     row.add("a1", *FIRST)
@@ -272,6 +284,7 @@ def display_lost_with_a_prompt_open(row):
 
 ROWS = [
     ("answers-drop-the-input-that-came-with-them", answers_drop_the_input_that_came_with_them),
+    ("scroll-bars-are-the-main-windows-own", scroll_bars_are_the_main_windows_own),
     ("the-session-end-closes-the-program", the_session_end_closes_the_program),
     ("no-font-is-said-once", no_font_is_said_once),
     ("fonts-are-found-and-nothing-said", fonts_are_found_and_nothing_said),
