@@ -11,7 +11,10 @@ rules it keeps wherever it runs:
   - when its display goes, the program ends, never with a crash.
 
 Usage: win32_rules.py PROGRAM WINDOW_PROBE PICTURES PREFIX
-PREFIX is a prefix tests/windows/wine-prefix.sh made; each row runs in a copy of its own."""
+PREFIX is a prefix tests/windows/wine-prefix.sh made; each row runs in a copy of its own.
+Names of rows after PREFIX run only those. The rows' files (and the screenshots taken along
+the way) are left in the temporary folder named when a row fails, or when
+CLASSROOM_KEEP_FILES is set."""
 import os
 import shutil
 import signal
@@ -44,6 +47,9 @@ class Row:
         self.template = template
         self.desktop = desktops.XServer(self.work)
         self.program = None
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                        LOCPATH=f"{self.template}.locales", LANG="zh_TW.UTF-8", LC_ALL="zh_TW.UTF-8")
 
     # --- set-up
     def start(self, no_fonts=False):
@@ -52,9 +58,6 @@ class Row:
         os.makedirs(f"{drive}/Project/icon")
         shutil.copy(f"{self.pictures_dir}/AddPc.bmp", f"{drive}/Project/icon/AddPc.bmp")
         os.symlink(drive, f"{self.prefix}/dosdevices/d:")
-        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
-        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                        LOCPATH=f"{self.template}.locales", LANG="zh_TW.UTF-8", LC_ALL="zh_TW.UTF-8")
         if no_fonts:
             # Neither the prefix's fonts nor any the system's font configuration names.
             fonts = f"{self.prefix}/drive_c/windows/Fonts"
@@ -77,7 +80,8 @@ class Row:
         if self.program and self.program.poll() is None:
             os.killpg(self.program.pid, signal.SIGKILL)
             self.program.wait()
-        subprocess.run(["wineserver", "-k"], env=dict(self.env, WINEPREFIX=self.prefix), stderr=subprocess.DEVNULL)
+        if os.path.isdir(self.prefix):
+            subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
         self.desktop.stop()
 
     # --- what Windows knows of the program's windows
@@ -236,6 +240,7 @@ def scroll_bars_are_the_main_windows_own(row):
     # A dialog used, and a computer put beyond the right edge.
     row.add("far", 700, 100)
     wait_for(lambda: "horizontal" in row.probe("children")[1], "the horizontal scroll bar shows")
+    row.desktop.screenshot().save(f"{row.work}/beyond-the-right-edge.png")
     code, out = row.probe("children")
     assert code == 0, f"windows under the main window: {out}"
     row.end_session()
@@ -317,7 +322,9 @@ def main(argv):
                 pass
         finally:
             row.stop()
-    if not failed:
+    if failed or os.environ.get("CLASSROOM_KEEP_FILES"):
+        print(f"files in {work}")
+    else:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failed else 0
 
