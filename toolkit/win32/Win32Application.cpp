@@ -120,6 +120,7 @@ void EndWithLine(const std::string& message) {
 void EndWhenMessagesFail() {
     EndWithLine("cannot read its window messages (error " + std::to_string(GetLastError()) + ")");
 }
+
 HWND ApplicationWindow() { return gApplicationWindow; }
 
 HICON ApplicationIcon(int metric) {
