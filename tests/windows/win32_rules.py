@@ -153,7 +153,10 @@ class Row:
     def no_add_started_after(self, placed, to):
         """A computer already placed is dragged: the main window takes input, so no prompt had
         opened (one would hold the main window's input, and the drag would not happen)."""
-        self.drag(placed, to)
+        try:
+            self.drag(placed, to)
+        except TimeoutError:
+            raise AssertionError(f"the main window took no drag; windows shown: {self.dialogs()}") from None
         if self.dialogs():
             raise AssertionError(f"a window opened after the answer: {self.dialogs()}")
 
