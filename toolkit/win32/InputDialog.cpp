@@ -159,13 +159,14 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     MSG message;
     while (!answer.done) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0) {
+        if (got < 0) EndWhenMessagesFail();
+        if (got == 0) {
             // The program is ending: the prompt answers as Cancel does, and the loop that
             // waits for the end is told again.
-            if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+            PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
-        if (IsDialogMessageW(dialog, &message)) continue;
+        if (CameWhileHeld(message) || IsDialogMessageW(dialog, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

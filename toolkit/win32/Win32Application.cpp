@@ -2,9 +2,11 @@
 // the tasks run after the current event.
 #include "Win32Application.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <string>
 
 #include "HostWindow.h"
 #include "Win32Text.h"
@@ -18,6 +20,13 @@ std::deque<std::function<void()>> gTasks;
 constexpr UINT kRunTask = WM_APP + 1;
 // Set once the program has asked its loop to end.
 bool gQuitting = false;
+// Set while the event loop runs: an exit() from in there is never the program's own
+// ending, which returns from the loop first.
+bool gInLoop = false;
+// When a box last had its answer (GetTickCount's clock, which input messages are stamped
+// with): input given before it was meant for the box, not for the windows behind it.
+DWORD gInputHeldUntil = 0;
+bool gInputHeld = false;
 
 HWND MainHandle() { return gCore.MainWindow ? HostHandleOf(gCore.MainWindow()) : nullptr; }
 
@@ -53,10 +62,15 @@ LRESULT ApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ENDSESSION:
         // The session ends: the program ends as closing its main window ends it. Windows
         // ends the process once this message is answered, so the program does not wait for
-        // its loop to come round: having closed, it exits here, with 0 as after its loop.
+        // its loop to come round: having closed, it ends here at once, with 0 as after its
+        // loop. The forms are not destroyed from in here (the static application's end
+        // would do it inside this window's own message); their windows go with the process.
         if (wParam) {
             gCore.Protect(gCore.EndRequested);
-            if (gQuitting) std::exit(0);
+            if (gQuitting) {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            }
         }
         return 0;
     case WM_CLOSE:
@@ -76,9 +90,37 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
+// exit() called while the loop runs (by a library that cannot go on) would destroy the
+// forms in the static application's end, from inside a window's message: the process ends
+// at once instead, with 1.
+extern "C" void EndAtOnceFromInsideTheLoop() {
+    if (gInLoop) std::_Exit(1);
+}
+
 }  // namespace
 
 const TCoreServices& Core() { return gCore; }
+
+void SayLine(const std::string& message) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    // A program started from the desktop has no standard error: nothing to say it on.
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    const std::string path = Backend::ExecutablePath();
+    const std::string program = path.substr(path.find_last_of("/\\") + 1);
+    const std::string line = (program.empty() ? ProgramIdentity().Name : program) + ": " + message + "\n";
+    DWORD written = 0;
+    WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void EndWithLine(const std::string& message) {
+    SayLine(message);
+    std::_Exit(1);
+}
+
+void EndWhenMessagesFail() {
+    EndWithLine("cannot read its window messages (error " + std::to_string(GetLastError()) + ")");
+}
+
 HWND ApplicationWindow() { return gApplicationWindow; }
 
 HICON ApplicationIcon(int metric) {
@@ -98,6 +140,17 @@ void DropPendingInput() {
     }
     while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
+    // What was given before this moment but is not in the queue yet (still on its way from
+    // the window system) is dropped as it comes.
+    gInputHeldUntil = GetTickCount();
+    gInputHeld = true;
+}
+
+bool CameWhileHeld(const MSG& message) {
+    const bool input = (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
+                       (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST);
+    // The tick count wraps after 49 days: the difference tells earlier from later.
+    return input && gInputHeld && static_cast<LONG>(message.time - gInputHeldUntil) < 0;
 }
 
 void MinimizeApplication() {
@@ -130,14 +183,22 @@ void Initialize(TCoreServices core) {
                                          GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                                          nullptr, nullptr, instance, nullptr);
     RegisterHostWindowClass();
+    std::atexit(EndAtOnceFromInsideTheLoop);
+    // The program runs, but every text it shows would be empty boxes: the user is told why.
+    if (!SomeFontDrawsTheTexts()) SayLine("no font can draw the program's texts");
 }
 
 void RunLoop() {
+    gInLoop = true;
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        if (CameWhileHeld(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    if (got < 0) EndWhenMessagesFail();
+    gInLoop = false;
 }
 
 void QuitLoop() {
@@ -153,6 +214,7 @@ void ProcessEvents() {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
+        if (CameWhileHeld(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "Backend.h"
 
 const TCoreServices& Core();
@@ -14,12 +16,22 @@ HWND ApplicationWindow();
 HICON ApplicationIcon(int metric);
 // The window that has the keyboard focus while a modal box shows: where it goes back to.
 HWND ActiveWindowOfProgram();
-// Drops the keyboard and mouse input waiting for the program: what came with the answer to
-// a box (a click on Add sent with the Return) must not start anything before the box's
-// caller has the answer.
+// Drops the keyboard and mouse input waiting for the program, and the input given before
+// now that is still on its way: what came with the answer to a box (a click on Add sent
+// with the Return) must not start anything before the box's caller has the answer.
 void DropPendingInput();
+// The message is input given before the last box had its answer: it is not delivered.
+bool CameWhileHeld(const MSG& message);
 // The main window is minimised: it goes, and the program stays as its taskbar entry.
 void MinimizeApplication();
 // The main window shows for the first time, as `command` says (SW_SHOWNORMAL,
 // SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE): so does the taskbar entry.
 void ShowApplication(int command);
+// Says the message on standard error, where the program has one, in one line under the
+// program's name.
+void SayLine(const std::string& message);
+// Says the message and ends the program at once with 1: nothing more runs, not even the
+// clean-up of the forms.
+[[noreturn]] void EndWithLine(const std::string& message);
+// GetMessage failed: the program cannot go on without its messages, and ends so.
+[[noreturn]] void EndWhenMessagesFail();

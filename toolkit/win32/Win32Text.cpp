@@ -2,6 +2,7 @@
 
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "AsciiText.h"
 #include "Backend.h"
@@ -57,24 +58,49 @@ const wchar_t* UiFace() {
     return face;
 }
 
-HFONT MakeFont(int height, bool bold) {
+// The face of the messages and the system's dialogs, where the UI face is missing.
+std::wstring MessageFace() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return {};
+    return metrics.lfMessageFont.lfFaceName;
+}
+
+HFONT MakeFont(int height, bool bold, const wchar_t* face) {
     LOGFONTW f{};
     f.lfHeight = height;
     f.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     f.lfCharSet = DEFAULT_CHARSET;
     f.lfQuality = CLEARTYPE_QUALITY;
-    if (const wchar_t* face = UiFace()) {
-        wcsncpy(f.lfFaceName, face, LF_FACESIZE - 1);
-    } else {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            wcsncpy(f.lfFaceName, metrics.lfMessageFont.lfFaceName, LF_FACESIZE - 1);
-    }
+    wcsncpy(f.lfFaceName, face, LF_FACESIZE - 1);
     return CreateFontIndirectW(&f);
 }
 
 }  // namespace
+
+bool SomeFontDrawsTheTexts() {
+    // A letter of the messages and the first character of the Add button's caption: a face
+    // with a glyph for either draws the texts (Windows links the faces of the other script).
+    const wchar_t kCharacters[] = {L'A', 0x65B0};
+    std::vector<std::wstring> faces;
+    if (const wchar_t* face = UiFace()) faces.emplace_back(face);
+    faces.push_back(MessageFace());
+    HDC dc = CreateCompatibleDC(nullptr);
+    bool drawn = false;
+    for (const std::wstring& face : faces) {
+        HFONT font = MakeFont(-12, false, face.c_str());
+        if (!font) continue;
+        HGDIOBJ old = SelectObject(dc, font);
+        WORD glyphs[2] = {0xFFFF, 0xFFFF};
+        if (GetGlyphIndicesW(dc, kCharacters, 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 2)
+            drawn = glyphs[0] != 0xFFFF || glyphs[1] != 0xFFFF;
+        SelectObject(dc, old);
+        DeleteObject(font);
+        if (drawn) break;
+    }
+    DeleteDC(dc);
+    return drawn;
+}
 
 HFONT FontFor(const TFont& font, int dpi) {
     // A handful of fonts in all: every control of one kind draws in the same one.
@@ -82,7 +108,9 @@ HFONT FontFor(const TFont& font, int dpi) {
     const auto key = std::make_tuple(font.Height, font.Bold, dpi);
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
     // A negative height is the character height, a positive one the cell's; both scale.
-    return fonts[key] = MakeFont(MulDiv(font.Height, dpi, kBaseDpi), font.Bold);
+    const wchar_t* face = UiFace();
+    static const std::wstring messageFace = MessageFace();
+    return fonts[key] = MakeFont(MulDiv(font.Height, dpi, kBaseDpi), font.Bold, face ? face : messageFace.c_str());
 }
 
 HFONT DialogFont(int dpi) { return FontFor(TFont{-12, clWindowText, false}, dpi); }

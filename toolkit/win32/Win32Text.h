@@ -17,6 +17,8 @@ std::wstring OneLine(const std::string& utf8);
 // program's life: the Traditional Chinese UI face where the system has it, then the older
 // one, then the system's own.
 HFONT FontFor(const TFont& font, int dpi);
+// Whether a face the texts are drawn in has a glyph for them: false when no installed font does.
+bool SomeFontDrawsTheTexts();
 // The message font of dialogs at a density.
 HFONT DialogFont(int dpi);
 // Where the system keeps no other density: 96 dots per inch at 100 %.
