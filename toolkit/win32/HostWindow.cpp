@@ -73,6 +73,7 @@ TWin32HostWindow::TWin32HostWindow(TAccessibleView& top, THostEvents& events) : 
     HWND window = CreateWindowExW(kExStyle, kClassName, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, ApplicationWindow(), nullptr, GetModuleHandleW(nullptr), this);
     FWindow = window;
+    RegisterHostWindow(FTop, FWindow);
     FDpi = static_cast<int>(GetDpiForWindow(FWindow));
     if (FDpi <= 0) FDpi = kDpiBase;
     ShowScrollBar(FWindow, SB_BOTH, FALSE);
@@ -314,7 +315,7 @@ LRESULT TWin32HostWindow::WindowMessage(UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_GETOBJECT:
-        if (const LRESULT answer = AnswerGetObject(FWindow, FTop, wParam, lParam)) return answer;
+        if (const LRESULT answer = AnswerGetObject(FTop, wParam, lParam)) return answer;
         break;
     case WM_DPICHANGED: {
         // Moved to a monitor of another density: the system's suggested place, everything
