@@ -1,5 +1,5 @@
 // Loaded by Windows into Classroom Map's process for tests/windows/dpi-change: on the message
-// that program posts, tells the window what Windows tells a window moved to a monitor of
+// that program sends, tells the window what Windows tells a window moved to a monitor of
 // another density (WM_DPICHANGED, with the place the system would suggest), from the
 // window's own thread, as Windows does. Wine 8 gives every monitor one density and never
 // sends it itself.
@@ -20,12 +20,12 @@ void ChangeDensity(HWND window, int from, int to) {
 
 }  // namespace
 
+// Called in the window's thread before the window is given each message sent to it: the
+// sender's SendMessage returns once the window has been told.
 extern "C" __declspec(dllexport) LRESULT CALLBACK DensityHook(int code, WPARAM wParam, LPARAM lParam) {
     static const UINT change = RegisterWindowMessageW(L"ClassroomMapTestDensityChange");
-    auto* message = reinterpret_cast<MSG*>(lParam);
-    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == change) {
-        message->message = WM_NULL;  // the window itself never sees the request
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == change)
         ChangeDensity(message->hwnd, LOWORD(message->wParam), HIWORD(message->wParam));
-    }
     return CallNextHookEx(gHook, code, wParam, lParam);
 }
