@@ -4,6 +4,8 @@
 # runtime comes through the release's default clang (libclang-rt-dev, not a numbered one), and
 # only development packages of libraries are named, whose names Debian 13's 64-bit time
 # transition left as they were. mmdebstrap makes the Debian 13 system the package is tried in.
+# Xorg with its dummy driver gives the Windows program two monitors side by side under Wine
+# (tests/windows/monitors-check.py): Xvfb has one monitor a screen.
 # Names given as arguments are installed too, if missing: the tools of a script that only
 # some developers run (bench/profile_first_frame.sh's profilers).
 set -euo pipefail
@@ -12,6 +14,7 @@ packages=(
   qt6-base-dev libxcb1-dev libjpeg-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils libx11-dev libxtst-dev libxdamage-dev
+  xserver-xorg-core xserver-xorg-video-dummy
   fonts-wqy-microhei fonts-dejavu-core
   zlib1g-dev desktop-file-utils qt6-wayland weston python3
   dbus dbus-bin at-spi2-core python3-pyatspi xdotool
