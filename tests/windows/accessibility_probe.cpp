@@ -1,8 +1,12 @@
 // What a Windows screen reader is told of Classroom Map's main window, through MSAA: prints
 // the tree under the window's client area, one line an object (its depth, role, name,
 // description and place on the screen), and with "--press NAME" presses the button of that
-// name as a screen reader's user would. Exit status 1 when there is no such window or
-// button, or the window gives no description.
+// name as a screen reader's user would. With "--events" it listens, as a screen reader does
+// from its own process, for the events the window's drawn controls send while they change,
+// and prints one line an event (its name, then the object the event leads to, found as a
+// screen reader finds it: role, name, description), beginning with "listening" once the
+// hook is in place and ending when the window goes. Exit status 1 when there is no such
+// window or button, the window gives no description, or an event leads to no object.
 #include <windows.h>
 #include <oleacc.h>
 
@@ -67,17 +71,95 @@ bool Walk(IAccessible* object, int depth, const std::wstring& press, bool& press
     return true;
 }
 
+const char* EventName(DWORD event) {
+    switch (event) {
+    case EVENT_OBJECT_CREATE: return "create";
+    case EVENT_OBJECT_DESTROY: return "destroy";
+    case EVENT_OBJECT_SHOW: return "show";
+    case EVENT_OBJECT_HIDE: return "hide";
+    case EVENT_OBJECT_LOCATIONCHANGE: return "location";
+    case EVENT_OBJECT_NAMECHANGE: return "name";
+    case EVENT_OBJECT_DESCRIPTIONCHANGE: return "description";
+    default: return nullptr;
+    }
+}
+
+HWND gWatched = nullptr;
+bool gLost = false;
+
+// An event of the watched window's drawn controls (they have object ids of their own, above
+// zero; the window's own events are the system's): printed with what it leads to.
+void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    const char* name = EventName(event);
+    if (!name || window != gWatched || object <= 0) return;
+    std::string line = name;
+    // The object is gone once it is destroyed: nothing to ask it.
+    if (event != EVENT_OBJECT_DESTROY) {
+        IAccessible* found = nullptr;
+        VARIANT which;
+        VariantInit(&which);
+        if (FAILED(AccessibleObjectFromEvent(window, static_cast<DWORD>(object), static_cast<DWORD>(child), &found,
+                                             &which)) ||
+            !found) {
+            std::printf("%s\tno object for id %ld, child %ld\n", name, object, child);
+            std::fflush(stdout);
+            gLost = true;
+            return;
+        }
+        BSTR text = nullptr, description = nullptr;
+        VARIANT role;
+        VariantInit(&role);
+        found->get_accName(which, &text);
+        found->get_accDescription(which, &description);
+        found->get_accRole(which, &role);
+        for (const std::string& part : {role.vt == VT_I4 ? RoleName(role.lVal) : std::string("?"), Utf8(text),
+                                        Utf8(description)})
+            line.append("\t").append(part);
+        SysFreeString(text);
+        SysFreeString(description);
+        found->Release();
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int Listen(HWND window) {
+    gWatched = window;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    // Not WINEVENT_SKIPOWNPROCESS: with it Wine 8 delivers none of the program's events.
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr, Heard,
+                                         process, 0, WINEVENT_OUTOFCONTEXT);
+    if (!hook) {
+        std::fprintf(stderr, "accessibility-probe: no event hook\n");
+        return 1;
+    }
+    std::printf("listening\n");
+    std::fflush(stdout);
+    // Out-of-context events come as messages to this thread; the window's end is looked for
+    // between them.
+    while (IsWindow(window)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 250, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    UnhookWinEvent(hook);
+    return gLost ? 1 : 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     std::wstring press;
     if (argc == 3 && std::wstring(argv[1]) == L"--press") press = argv[2];
+    const bool listen = argc == 2 && std::wstring(argv[1]) == L"--events";
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     HWND window = FindWindowW(L"ClassroomMapForm", nullptr);
     if (!window) {
         std::fprintf(stderr, "accessibility-probe: no main window\n");
         return 1;
     }
+    if (listen) return Listen(window);
     IAccessible* client = nullptr;
     if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                           reinterpret_cast<void**>(&client))) ||

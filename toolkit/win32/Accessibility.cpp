@@ -291,21 +291,24 @@ TControlAccessible* ObjectOf(TAccessibleView* view) {
     return object;
 }
 
-void Notify(const TAccessibleView& view, DWORD event) {
-    auto it = gObjects.find(&view);
+// Tells the screen readers listening that `view` changed. The event names the control by
+// the object id WM_GETOBJECT answers for, so that AccessibleObjectFromEvent finds the very
+// object the tree hands out; a control nobody has asked about yet is given its object now,
+// or a computer just added could not be announced. A top-level control is its window's
+// client area, which Windows announces itself.
+void Notify(TAccessibleView& view, DWORD event) {
+    if (!view.AccessibleParent() || !IsWinEventHookInstalled(event)) return;
     HWND host = HostOf(view);
-    // Only what a screen reader has already been given, and only while one listens.
-    if (it == gObjects.end() || !host || !IsWinEventHookInstalled(event)) return;
-    NotifyWinEvent(event, host, it->second->Id(), CHILDID_SELF);
+    if (!host) return;
+    NotifyWinEvent(event, host, ObjectOf(&view)->Id(), CHILDID_SELF);
 }
 
 }  // namespace
 
-LRESULT AnswerGetObject(HWND window, TAccessibleView& top, WPARAM wParam, LPARAM lParam) {
+LRESULT AnswerGetObject(TAccessibleView& top, WPARAM wParam, LPARAM lParam) {
     // The object a screen reader asks for must be able to cross into its process.
     static const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     (void)com;
-    gHosts[&top] = window;
     const LONG id = static_cast<LONG>(lParam);
     TControlAccessible* object = nullptr;
     if (id == OBJID_CLIENT) {
@@ -317,6 +320,8 @@ LRESULT AnswerGetObject(HWND window, TAccessibleView& top, WPARAM wParam, LPARAM
     return object ? LresultFromObject(__uuidof(IAccessible), wParam, object) : 0;
 }
 
+void RegisterHostWindow(TAccessibleView& top, HWND window) { gHosts[&top] = window; }
+
 void ForgetHostWindow(TAccessibleView& top) { gHosts.erase(&top); }
 
 namespace Backend {
@@ -325,7 +330,7 @@ void ControlChanged(TAccessibleView& control, TControlChange change) {
     switch (change) {
     case TControlChange::Destroyed: {
         auto it = gObjects.find(&control);
-        if (it == gObjects.end()) return;
+        if (it == gObjects.end()) return;  // never announced, never asked about
         Notify(control, EVENT_OBJECT_DESTROY);
         TControlAccessible* object = it->second;
         gObjects.erase(it);

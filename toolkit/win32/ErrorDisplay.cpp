@@ -29,6 +29,16 @@ void ShowErrorBox(const std::string&, const std::string& text) {
         },
         reinterpret_cast<LPARAM>(&disabled));
     for (HWND window : disabled) EnableWindow(window, FALSE);
+    // A message box opens in the middle of its owner's monitor. The application window has
+    // no size and stays where it was made, on the first monitor; it is put at the middle of
+    // the window the user is working in, so that the box opens over the program, on the
+    // monitor where that window is.
+    if (active && active != owner && !IsIconic(owner)) {
+        RECT at{};
+        GetWindowRect(active, &at);
+        SetWindowPos(owner, nullptr, at.left + (at.right - at.left) / 2, at.top + (at.bottom - at.top) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     MessageBoxW(owner, Widen(text).c_str(), caption, MB_OK | MB_ICONERROR);
     DropPendingInput();
     for (HWND window : disabled)

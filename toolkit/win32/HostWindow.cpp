@@ -73,6 +73,7 @@ TWin32HostWindow::TWin32HostWindow(TAccessibleView& top, THostEvents& events) : 
     HWND window = CreateWindowExW(kExStyle, kClassName, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, ApplicationWindow(), nullptr, GetModuleHandleW(nullptr), this);
     FWindow = window;
+    RegisterHostWindow(FTop, FWindow);
     FDpi = static_cast<int>(GetDpiForWindow(FWindow));
     if (FDpi <= 0) FDpi = kDpiBase;
     ShowScrollBar(FWindow, SB_BOTH, FALSE);
@@ -314,15 +315,20 @@ LRESULT TWin32HostWindow::WindowMessage(UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_GETOBJECT:
-        if (const LRESULT answer = AnswerGetObject(FWindow, FTop, wParam, lParam)) return answer;
+        if (const LRESULT answer = AnswerGetObject(FTop, wParam, lParam)) return answer;
         break;
     case WM_DPICHANGED: {
-        // Moved to a monitor of another density: the system's suggested place, everything
-        // painted again at the new density.
+        // Moved to a monitor of another density: the window takes the place the system
+        // suggests, and everything is drawn again at the new density (the fonts and the
+        // pictures are made for the density they are shown at).
         FDpi = HIWORD(wParam);
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(FWindow, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The form's inside, counted in its own pixels, changes with the density even where
+        // the window's size does not (the scroll bars' thickness, the rounding): the form
+        // takes it, and its scroll bars follow.
+        Core().Protect([&] { FEvents.HostResized(); });
         InvalidateRect(FWindow, nullptr, FALSE);
         return 0;
     }

@@ -18,12 +18,63 @@ constexpr int kMostCharacters = 255;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-// What one showing of the prompt answers.
+constexpr int kPromptId = 101;
+
+// One showing of the prompt: its texts, and what it answers.
 struct TAnswer {
+    std::wstring caption, prompt;
     bool done = false;
     bool ok = false;
     std::wstring text;
 };
+
+// The prompt's parts at a density, in the dialog's device pixels: sized to its text (the
+// prompt, or the caption, or the button row sets the width).
+struct TPromptLayout {
+    HFONT font;
+    RECT prompt, edit, ok, cancel;
+    SIZE client;
+};
+
+SIZE TextSize(HFONT font, const std::wstring& text);
+
+TPromptLayout LayOut(const TAnswer& texts, int dpi) {
+    TPromptLayout l{};
+    l.font = DialogFont(dpi);
+    const int margin = Scale(8, dpi), gap = Scale(6, dpi);
+    const int buttonWidth = Scale(75, dpi), buttonHeight = Scale(25, dpi), editHeight = Scale(23, dpi);
+    const SIZE promptSize = TextSize(l.font, texts.prompt);
+    const int inner = std::max({static_cast<int>(promptSize.cx),
+                                static_cast<int>(TextSize(l.font, texts.caption).cx) + Scale(40, dpi),
+                                2 * buttonWidth + gap, Scale(220, dpi)});
+    const int promptTop = margin, editTop = promptTop + promptSize.cy + gap;
+    const int buttonTop = editTop + editHeight + 2 * gap;
+    l.prompt = {margin, promptTop, margin + inner, promptTop + promptSize.cy};
+    l.edit = {margin, editTop, margin + inner, editTop + editHeight};
+    const int cancelLeft = margin + inner - buttonWidth, okLeft = cancelLeft - gap - buttonWidth;
+    l.ok = {okLeft, buttonTop, okLeft + buttonWidth, buttonTop + buttonHeight};
+    l.cancel = {cancelLeft, buttonTop, cancelLeft + buttonWidth, buttonTop + buttonHeight};
+    l.client = {inner + 2 * margin, buttonTop + buttonHeight + margin};
+    return l;
+}
+
+// Moved to a monitor of another density: the place the system suggests, and the parts laid
+// out again in the font made for the new density.
+void TakeDensity(HWND dialog, const TAnswer& texts, int dpi, const RECT& suggested) {
+    const TPromptLayout l = LayOut(texts, dpi);
+    SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::pair<int, const RECT*> parts[] = {{kPromptId, &l.prompt}, {kEditId, &l.edit}, {IDOK, &l.ok},
+                                                 {IDCANCEL, &l.cancel}};
+    for (const auto& [id, r] : parts) {
+        HWND part = GetDlgItem(dialog, id);
+        SendMessageW(part, WM_SETFONT, reinterpret_cast<WPARAM>(l.font), FALSE);
+        SetWindowPos(part, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Every part drawn again whole: what they showed at the old density is not moved along.
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
 
 LRESULT PromptMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE)
@@ -49,6 +100,9 @@ LRESULT PromptMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_CLOSE:
         if (answer) answer->done = true;  // the close box answers as Cancel does
+        return 0;
+    case WM_DPICHANGED:
+        if (answer) TakeDensity(window, *answer, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_CTLCOLORSTATIC:
         SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
@@ -110,20 +164,11 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     HWND owner = Core().MainWindow ? HostHandleOf(Core().MainWindow()) : nullptr;
     if (!owner) owner = ApplicationWindow();
     const int dpi = owner ? static_cast<int>(GetDpiForWindow(owner)) : kBaseDpi;
-    HFONT font = DialogFont(dpi);
-    const std::wstring promptText = OneLine(prompt), captionText = OneLine(caption);
-
-    // Sized to its text: the prompt (or the caption, or a button row) sets the width.
-    const int margin = Scale(8, dpi), gap = Scale(6, dpi);
-    const int buttonWidth = Scale(75, dpi), buttonHeight = Scale(25, dpi), editHeight = Scale(23, dpi);
-    const SIZE promptSize = TextSize(font, promptText);
-    const int inner = std::max({static_cast<int>(promptSize.cx), static_cast<int>(TextSize(font, captionText).cx) + Scale(40, dpi),
-                                2 * buttonWidth + gap, Scale(220, dpi)});
-    const int clientWidth = inner + 2 * margin;
-    const int promptTop = margin, editTop = promptTop + promptSize.cy + gap;
-    const int buttonTop = editTop + editHeight + 2 * gap;
-    const int clientHeight = buttonTop + buttonHeight + margin;
-    RECT frame{0, 0, clientWidth, clientHeight};
+    TAnswer answer;
+    answer.caption = OneLine(caption);
+    answer.prompt = OneLine(prompt);
+    const TPromptLayout layout = LayOut(answer, dpi);
+    RECT frame{0, 0, layout.client.cx, layout.client.cy};
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, static_cast<UINT>(dpi));
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     // Centred on the screen the main window is on.
@@ -134,20 +179,14 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     const int left = area.left + (area.right - area.left - width) / 2;
     const int top = area.top + (area.bottom - area.top - height) / 2;
 
-    TAnswer answer;
-    HWND dialog = CreateWindowExW(kExStyle, kClassName, captionText.c_str(), kStyle, left, top, width, height, owner,
-                                  nullptr, GetModuleHandleW(nullptr), &answer);
+    HWND dialog = CreateWindowExW(kExStyle, kClassName, answer.caption.c_str(), kStyle, left, top, width, height,
+                                  owner, nullptr, GetModuleHandleW(nullptr), &answer);
     if (!dialog) return false;
-    Child(dialog, L"STATIC", promptText, SS_LEFT | SS_NOPREFIX, -1,
-          {margin, promptTop, margin + inner, promptTop + promptSize.cy}, font);
-    HWND edit = Child(dialog, L"EDIT", Widen(value), WS_TABSTOP | ES_AUTOHSCROLL, kEditId,
-                      {margin, editTop, margin + inner, editTop + editHeight}, font);
+    Child(dialog, L"STATIC", answer.prompt, SS_LEFT | SS_NOPREFIX, kPromptId, layout.prompt, layout.font);
+    HWND edit = Child(dialog, L"EDIT", Widen(value), WS_TABSTOP | ES_AUTOHSCROLL, kEditId, layout.edit, layout.font);
     SendMessageW(edit, EM_LIMITTEXT, kMostCharacters, 0);
-    const int cancelLeft = margin + inner - buttonWidth, okLeft = cancelLeft - gap - buttonWidth;
-    Child(dialog, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK,
-          {okLeft, buttonTop, okLeft + buttonWidth, buttonTop + buttonHeight}, font);
-    Child(dialog, L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL,
-          {cancelLeft, buttonTop, cancelLeft + buttonWidth, buttonTop + buttonHeight}, font);
+    Child(dialog, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, layout.ok, layout.font);
+    Child(dialog, L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, layout.cancel, layout.font);
 
     HWND focus = GetFocus();
     // The main window takes no input until this call has returned: a second prompt cannot
