@@ -278,3 +278,11 @@ void THostWidget::closeEvent(QCloseEvent* event) {
     event->accept();
     Core().Protect([&] { FEvents.HostClose(); });
 }
+
+namespace Backend {
+
+std::unique_ptr<THostWindow> CreateHostWindow(TAccessibleView& top, THostEvents& events) {
+    return std::make_unique<THostWidget>(top, events);
+}
+
+}  // namespace Backend

@@ -12,7 +12,6 @@
 #include <QWindow>
 
 #include "DialogSheet.h"
-#include "ErrorDisplay.h"
 #include "QtApplication.h"
 #include "QtConversions.h"
 
@@ -175,10 +174,6 @@ int RunDialog(QDialog& dialog, TDialogPosition position) {
 }
 
 namespace Backend {
-
-void ShowErrorBox(const std::string& caption, const std::string& text) {
-    ShowErrorDisplay(ToQString(caption), ToQString(text));
-}
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
     QDialog dialog;

@@ -16,7 +16,6 @@
 #include "Accessibility.h"
 #include "Exceptions.h"
 #include "FontSetup.h"
-#include "HostWindow.h"
 #include "QtApplication.h"
 #include "QtConversions.h"
 
@@ -184,10 +183,6 @@ void Initialize(TCoreServices core) {
     // desktop shows for the running program.
     QGuiApplication::setDesktopFileName(QString::fromStdString(ProgramIdentity().DesktopFileName));
     InstallAccessibility();
-}
-
-std::unique_ptr<THostWindow> CreateHostWindow(TAccessibleView& top, THostEvents& events) {
-    return std::make_unique<THostWidget>(top, events);
 }
 
 int ScrollBarThickness() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
