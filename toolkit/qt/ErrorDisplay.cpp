@@ -8,8 +8,8 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "HostWindow.h"
 #include "ModalDialogs.h"
+#include "NativeTitle.h"
 #include "QtConversions.h"
 
 namespace {

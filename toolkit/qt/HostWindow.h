@@ -9,10 +9,6 @@
 
 class THostWidget;
 
-// Takes the name Qt gave a top-level window with an empty title off its native window, so
-// that the title bar shows none.
-void ClearNativeTitle(QWidget& window);
-
 // The window of a top-level control; nullptr for a control that is not one.
 THostWidget* HostWindowOf(const TAccessibleView& top);
 
