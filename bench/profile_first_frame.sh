@@ -36,7 +36,7 @@ profile() {
   [ -n "$dump" ] || { echo "no profile of $1" >&2; exit 1; }
   callgrind_annotate --inclusive=yes --threshold=100 "$dump" >"$out/$1.txt"
 }
-profile program 'THostWidget::paintEvent*' build-bench/classroom-map
+profile program 'TQtHostWindow::paintEvent*' build-bench/classroom-map
 profile bare '*PlainWindow::paintEvent*' build-bench/bench/bare-window
 
 # Records every page fault of the program's first three seconds with its call stack, then
@@ -94,7 +94,7 @@ measure p_init program TApplication::Initialize; measure p_pin program PinFontFi
 measure p_form program TForm1::TForm1
 measure p_show program QWidget::setVisible; measure b_show bare QWidget::setVisible
 measure p_run program TApplication::Run; measure b_exec bare QCoreApplication::exec
-measure p_paint program THostWidget::paintEvent; measure b_paint bare "(anonymous namespace)::PlainWindow::paintEvent"
+measure p_paint program TQtHostWindow::paintEvent; measure b_paint bare "(anonymous namespace)::PlainWindow::paintEvent"
 measure p_decode program "(anonymous namespace)::Decode"; measure p_buttons program TSpeedButton::Paint
 measure p_threads program start_thread; measure b_threads bare start_thread
 p_text=$(count program Backend::TextExtent)

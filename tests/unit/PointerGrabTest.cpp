@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "TestSupport.h"
-#include "qt/HostWindow.h"
+#include "qt/QtHostWindow.h"
 
 namespace {
 
