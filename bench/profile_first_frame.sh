@@ -90,7 +90,7 @@ measure() {
 }
 measure p_main program main; measure b_main bare main
 measure p_app program QApplicationPrivate::init; measure b_app bare QApplicationPrivate::init
-measure p_init program TApplication::Initialize; measure p_pin program PinFontFiles
+measure p_init program TApplication::Initialize; measure p_fonts program SomeFontDrawsTheTexts
 measure p_form program TForm1::TForm1
 measure p_show program QWidget::setVisible; measure b_show bare QWidget::setVisible
 measure p_run program TApplication::Run; measure b_exec bare QCoreApplication::exec
@@ -111,8 +111,8 @@ echo "| phase | instructions, program | bare Qt window | page faults, program | 
 echo "|---|---|---|---|---|"
 row "before main: loading and linking the libraries" "$(m "$p_link")" "$(m "$b_link")" "$p_link_faults" "$b_link_faults"
 row "QApplication made" "$(m "$p_app")" "$(m "$b_app")" "$p_app_faults" "$b_app_faults"
-row "the program's own start: font pinning / the rest" "$(m "$p_pin") / $(m $((p_init - p_app - p_pin)))" - \
-  "$p_pin_faults / $((p_init_faults - p_app_faults - p_pin_faults))" -
+row "the program's own start: the font check / the rest" "$(m "$p_fonts") / $(m $((p_init - p_app - p_fonts)))" - \
+  "$p_fonts_faults / $((p_init_faults - p_app_faults - p_fonts_faults))" -
 row "the main window built from its description" "$(m "$p_form")" - "$p_form_faults" -
 row "window shown (QWidget::setVisible)" "$(m "$p_show")" "$(m "$b_show")" "$p_show_faults" "$b_show_faults"
 row "event loop, outside the paint" "$(m $((p_run - p_show - p_paint)))" "$(m $((b_exec - b_paint)))" \

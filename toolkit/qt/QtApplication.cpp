@@ -165,7 +165,6 @@ void Initialize(TCoreServices core) {
     static int argc = 1;
     static std::string name = ProgramIdentity().Name;
     static char* argv[] = {name.data(), nullptr};
-    PinFontFiles();
     std::vector<THeldMessage> held;
     gHeldMessages = &held;
     const QtMessageHandler previous = qInstallMessageHandler(HoldStartMessages);
