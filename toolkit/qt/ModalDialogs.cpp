@@ -15,10 +15,6 @@
 #include "QtApplication.h"
 #include "QtConversions.h"
 
-TDialogPlace DialogPlaceFor(const QString& platform) {
-    return platform.startsWith(QLatin1String("wayland")) ? TDialogPlace::InsideOwner : TDialogPlace::OwnWindow;
-}
-
 QWidget* DialogOwner() {
     if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
     THostWindow* main = Core().MainWindow ? Core().MainWindow() : nullptr;
@@ -158,7 +154,8 @@ int RunInOwnWindow(QDialog& dialog, QWidget* owner, TDialogPosition position) {
 void OverrideDialogPlace(std::optional<TDialogPlace> place) { gPlaceOverride = place; }
 
 int RunDialog(QDialog& dialog, TDialogPosition position) {
-    const TDialogPlace place = gPlaceOverride.value_or(DialogPlaceFor(QGuiApplication::platformName()));
+    const TDialogPlace place = gPlaceOverride.value_or(
+        IsWaylandPlatform(QGuiApplication::platformName()) ? TDialogPlace::InsideOwner : TDialogPlace::OwnWindow);
     QWidget* owner = DialogOwner();
     TInputHoldWhileAnswered hold(dialog);
     // Before the main window shows (an error at start-up) there is no window to show a

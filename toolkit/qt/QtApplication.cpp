@@ -117,6 +117,8 @@ extern "C" void EndAtOnceFromInsideTheLoop() {
 
 const TCoreServices& Core() { return gCore; }
 
+bool IsWaylandPlatform(const QString& platform) { return platform.startsWith(QLatin1String("wayland")); }
+
 std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment) {
     auto variable = [&](const char* name) -> std::string {
         const char* value = environment(name);
@@ -127,7 +129,7 @@ std::string NoDisplayMessage(const std::function<const char*(const char*)>& envi
     const std::string wayland = variable("WAYLAND_DISPLAY");
     // Without a platform named, Qt tries Wayland first in a Wayland session, then X11.
     const bool waylandSession = !wayland.empty() || variable("XDG_SESSION_TYPE") == "wayland";
-    const bool triesWayland = platform.empty() ? waylandSession : platform.rfind("wayland", 0) == 0;
+    const bool triesWayland = platform.empty() ? waylandSession : IsWaylandPlatform(QString::fromStdString(platform));
     const bool triesX11 =
         platform.empty() ? !x11.empty() || !waylandSession : platform.find("xcb") != std::string::npos;
     const std::string waylandName =
@@ -148,7 +150,7 @@ std::string LostDisplayMessage(const std::string& platform,
         const char* value = environment(name);
         return value ? value : "";
     };
-    if (platform.rfind("wayland", 0) == 0) {
+    if (IsWaylandPlatform(QString::fromStdString(platform))) {
         const std::string wayland = variable("WAYLAND_DISPLAY");
         return "lost the connection to the Wayland display '" + (wayland.empty() ? "wayland-0" : wayland) + "'";
     }

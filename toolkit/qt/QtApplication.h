@@ -7,8 +7,14 @@
 
 #include "Backend.h"
 
+class QString;
+
 // The core's services, as Backend::Initialize was given them.
 const TCoreServices& Core();
+
+// Whether Qt's platform of that name (QGuiApplication::platformName(), or QT_QPA_PLATFORM)
+// is Wayland, whichever of its plugins draws (wayland, wayland-egl, ...).
+bool IsWaylandPlatform(const QString& platform);
 
 // The line said when the window system cannot be reached, naming the display tried, from
 // the environment Qt chooses its platform by (`environment` reads a variable, or nullptr).

@@ -68,7 +68,7 @@ void TQtHostWindow::SetVisible(bool visible) {
     // blank, which the compositor shows as no title (an empty name would be replaced with
     // the program's file name).
     const bool blankName =
-        visible && FCaption.empty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        visible && FCaption.empty() && IsWaylandPlatform(QGuiApplication::platformName());
     const QString name = QApplication::applicationName();
     if (blankName) QApplication::setApplicationName(QStringLiteral(" "));
     setVisible(visible);
@@ -144,12 +144,10 @@ bool TQtHostWindow::MovePixels(const TRect& fromRect, const TRect& toRect) {
     return true;
 }
 
-bool AsksForPointerGrab(const QString& platform) { return !platform.startsWith(QLatin1String("wayland")); }
-
 void TQtHostWindow::GrabMouse(bool grab) {
     // On Wayland the compositor keeps the pointer with the window while a button is held,
     // and the plugin refuses (with a warning) a grab for anything but a popup.
-    if (!AsksForPointerGrab(QGuiApplication::platformName())) return;
+    if (IsWaylandPlatform(QGuiApplication::platformName())) return;
     // A grab asked for before the window is on the screen does nothing; the form asks
     // again once the window shows. Whether it holds one is Qt's to say.
     if (grab && isVisible())

@@ -7,10 +7,6 @@
 
 #include "Backend.h"
 
-// Whether the host asks the window system for a pointer grab while the toolkit holds the
-// mouse, on the platform of that name.
-bool AsksForPointerGrab(const QString& platform);
-
 class TQtHostWindow : public QWidget, public THostWindow {
 public:
     TQtHostWindow(TAccessibleView& top, THostEvents& events);
