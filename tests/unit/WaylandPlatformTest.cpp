@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "TestSupport.h"
-#include "qt/QtApplication.h"
+#include "qt/WindowSystem.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "CoreServices.h"
 #include "DialogSheet.h"
-#include "QtApplication.h"
 #include "QtConversions.h"
+#include "WindowSystem.h"
 
 QWidget* DialogOwner() {
     if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;

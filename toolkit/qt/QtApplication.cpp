@@ -14,15 +14,16 @@
 #include <QStyle>
 
 #include "Accessibility.h"
+#include "CoreServices.h"
 #include "Exceptions.h"
 #include "FontSetup.h"
 #include "QtApplication.h"
 #include "QtConversions.h"
+#include "WindowSystem.h"
 
 namespace {
 
 QApplication* gQtApp = nullptr;
-TCoreServices gCore;
 
 // A request from outside to end the program (the desktop session ending, `kill`, Ctrl+C
 // in a terminal) closes the main window as if its close box had been clicked, so the
@@ -42,7 +43,7 @@ void WatchEndRequests() {
         char byte;
         while (::read(gEndRequestPipe[0], &byte, 1) > 0) {
         }
-        gCore.Protect(gCore.EndRequested);
+        Core().Protect(Core().EndRequested);
     });
     struct sigaction action {};
     action.sa_handler = OnEndRequest;
@@ -115,9 +116,6 @@ extern "C" void EndAtOnceFromInsideTheLoop() {
 
 }  // namespace
 
-const TCoreServices& Core() { return gCore; }
-
-bool IsWaylandPlatform(const QString& platform) { return platform.startsWith(QLatin1String("wayland")); }
 
 std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment) {
     auto variable = [&](const char* name) -> std::string {
@@ -160,7 +158,7 @@ std::string LostDisplayMessage(const std::string& platform,
 namespace Backend {
 
 void Initialize(TCoreServices core) {
-    gCore = std::move(core);
+    KeepCoreServices(std::move(core));
     if (gQtApp) return;
     // Qt names the program's windows for the window system (their class) after its
     // command line's first word: the program's name.
@@ -205,7 +203,7 @@ void ProcessEvents() { QApplication::processEvents(QEventLoop::AllEvents); }
 
 void Post(std::function<void()> task) {
     QMetaObject::invokeMethod(
-        gQtApp, [task = std::move(task)] { gCore.Protect(task); }, Qt::QueuedConnection);
+        gQtApp, [task = std::move(task)] { Core().Protect(task); }, Qt::QueuedConnection);
 }
 
 }  // namespace Backend

@@ -10,10 +10,11 @@
 #include <QWindow>
 #include <unordered_map>
 
+#include "CoreServices.h"
 #include "NativeTitle.h"
-#include "QtApplication.h"
 #include "QtCanvas.h"
 #include "QtConversions.h"
+#include "WindowSystem.h"
 
 namespace {
 // Each top-level control's window, registered by the window itself for its lifetime.
