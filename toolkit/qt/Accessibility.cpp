@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Backend.h"
-#include "QtHostWindow.h"
 #include "QtConversions.h"
+#include "QtHostWindow.h"
 
 namespace {
 

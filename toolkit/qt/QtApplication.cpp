@@ -116,7 +116,6 @@ extern "C" void EndAtOnceFromInsideTheLoop() {
 
 }  // namespace
 
-
 std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment) {
     auto variable = [&](const char* name) -> std::string {
         const char* value = environment(name);

@@ -68,8 +68,7 @@ void TQtHostWindow::SetVisible(bool visible) {
     // Wayland, where the title cannot be taken off again as on X11: meanwhile the name is a
     // blank, which the compositor shows as no title (an empty name would be replaced with
     // the program's file name).
-    const bool blankName =
-        visible && FCaption.empty() && IsWaylandPlatform(QGuiApplication::platformName());
+    const bool blankName = visible && FCaption.empty() && IsWaylandPlatform(QGuiApplication::platformName());
     const QString name = QApplication::applicationName();
     if (blankName) QApplication::setApplicationName(QStringLiteral(" "));
     setVisible(visible);
@@ -86,7 +85,7 @@ void TQtHostWindow::showEvent(QShowEvent* event) {
 TSize TQtHostWindow::ViewportSize() const { return {width(), height()}; }
 
 void TQtHostWindow::SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage,
-                                int vPos) {
+                                  int vPos) {
     QSignalBlocker bh(&FHorz), bv(&FVert);
     FHorz.setRange(0, horz ? std::max(hRange - hPage, 0) : 0);
     FHorz.setPageStep(std::max(hPage, 1));
