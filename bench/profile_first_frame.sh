@@ -38,7 +38,7 @@ profile() {
   [ -n "$dump" ] || { echo "no profile of $1" >&2; exit 1; }
   callgrind_annotate --inclusive=yes --threshold=100 "$dump" >"$out/$1.txt"
 }
-profile program 'THostWidget::paintEvent*' build-bench/classroom-map
+profile program 'TQtHostWindow::paintEvent*' build-bench/classroom-map
 profile bare '*PlainWindow::paintEvent*' build-bench/bench/bare-window
 
 # Records every page fault of the program's first three seconds with its call stack, then
@@ -92,11 +92,11 @@ measure() {
 }
 measure p_main program main; measure b_main bare main
 measure p_app program QApplicationPrivate::init; measure b_app bare QApplicationPrivate::init
-measure p_init program TApplication::Initialize; measure p_pin program PinFontFiles
+measure p_init program TApplication::Initialize; measure p_fonts program SomeFontDrawsTheTexts
 measure p_form program TForm1::TForm1
 measure p_show program QWidget::setVisible; measure b_show bare QWidget::setVisible
 measure p_run program TApplication::Run; measure b_exec bare QCoreApplication::exec
-measure p_paint program THostWidget::paintEvent; measure b_paint bare "(anonymous namespace)::PlainWindow::paintEvent"
+measure p_paint program TQtHostWindow::paintEvent; measure b_paint bare "(anonymous namespace)::PlainWindow::paintEvent"
 measure p_decode program "(anonymous namespace)::Decode"; measure p_buttons program TSpeedButton::Paint
 measure p_threads program start_thread; measure b_threads bare start_thread
 p_text=$(count program Backend::TextExtent)
@@ -113,8 +113,8 @@ echo "| phase | instructions, program | bare Qt window | page faults, program | 
 echo "|---|---|---|---|---|"
 row "before main: loading and linking the libraries" "$(m "$p_link")" "$(m "$b_link")" "$p_link_faults" "$b_link_faults"
 row "QApplication made" "$(m "$p_app")" "$(m "$b_app")" "$p_app_faults" "$b_app_faults"
-row "the program's own start: font pinning / the rest" "$(m "$p_pin") / $(m $((p_init - p_app - p_pin)))" - \
-  "$p_pin_faults / $((p_init_faults - p_app_faults - p_pin_faults))" -
+row "the program's own start: the font check / the rest" "$(m "$p_fonts") / $(m $((p_init - p_app - p_fonts)))" - \
+  "$p_fonts_faults / $((p_init_faults - p_app_faults - p_fonts_faults))" -
 row "the main window built from its description" "$(m "$p_form")" - "$p_form_faults" -
 row "window shown (QWidget::setVisible)" "$(m "$p_show")" "$(m "$b_show")" "$p_show_faults" "$b_show_faults"
 row "event loop, outside the paint" "$(m $((p_run - p_show - p_paint)))" "$(m $((b_exec - b_paint)))" \

@@ -18,20 +18,6 @@ namespace classroom_test {
 using test_support::PrintTo;
 namespace {
 
-TEST(DialogPlace, FollowsTheWindowSystem) {
-    const struct {
-        const char* platform;
-        TDialogPlace place;
-    } rows[] = {
-        {"xcb", TDialogPlace::OwnWindow},
-        {"offscreen", TDialogPlace::OwnWindow},
-        {"wayland", TDialogPlace::InsideOwner},
-        {"wayland-egl", TDialogPlace::InsideOwner},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(DialogPlaceFor(QString::fromLatin1(row.platform)), row.place) << row.platform;
-}
-
 // What a box looked like, and what the main window did, while the box was open.
 struct WhileOpen {
     std::string name;

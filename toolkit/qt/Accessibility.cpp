@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Backend.h"
-#include "HostWindow.h"
 #include "QtConversions.h"
+#include "QtHostWindow.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ QAccessibleInterface* InterfaceOf(TAccessibleView* c) {
 }
 
 QAccessibleInterface* HostFactory(const QString&, QObject* object) {
-    auto* host = dynamic_cast<THostWidget*>(object);
+    auto* host = dynamic_cast<TQtHostWindow*>(object);
     return host ? new THostAccessible(host, host->Top()) : nullptr;
 }
 

@@ -8,8 +8,8 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "HostWindow.h"
 #include "ModalDialogs.h"
+#include "NativeTitle.h"
 #include "QtConversions.h"
 
 namespace {
@@ -110,3 +110,11 @@ void ShowErrorDisplay(const QString& caption, const QString& text) {
     if (caption.isEmpty()) box.installEventFilter(&emptyTitle);
     RunDialog(box, TDialogPosition::CentredOnOwner);
 }
+
+namespace Backend {
+
+void ShowErrorBox(const std::string& caption, const std::string& text) {
+    ShowErrorDisplay(ToQString(caption), ToQString(text));
+}
+
+}  // namespace Backend

@@ -11,14 +11,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "CoreServices.h"
 #include "DialogSheet.h"
-#include "ErrorDisplay.h"
-#include "QtApplication.h"
 #include "QtConversions.h"
-
-TDialogPlace DialogPlaceFor(const QString& platform) {
-    return platform.startsWith(QLatin1String("wayland")) ? TDialogPlace::InsideOwner : TDialogPlace::OwnWindow;
-}
+#include "WindowSystem.h"
 
 QWidget* DialogOwner() {
     if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
@@ -159,7 +155,8 @@ int RunInOwnWindow(QDialog& dialog, QWidget* owner, TDialogPosition position) {
 void OverrideDialogPlace(std::optional<TDialogPlace> place) { gPlaceOverride = place; }
 
 int RunDialog(QDialog& dialog, TDialogPosition position) {
-    const TDialogPlace place = gPlaceOverride.value_or(DialogPlaceFor(QGuiApplication::platformName()));
+    const TDialogPlace place = gPlaceOverride.value_or(
+        IsWaylandPlatform(QGuiApplication::platformName()) ? TDialogPlace::InsideOwner : TDialogPlace::OwnWindow);
     QWidget* owner = DialogOwner();
     TInputHoldWhileAnswered hold(dialog);
     // Before the main window shows (an error at start-up) there is no window to show a
@@ -175,10 +172,6 @@ int RunDialog(QDialog& dialog, TDialogPosition position) {
 }
 
 namespace Backend {
-
-void ShowErrorBox(const std::string& caption, const std::string& text) {
-    ShowErrorDisplay(ToQString(caption), ToQString(text));
-}
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
     QDialog dialog;

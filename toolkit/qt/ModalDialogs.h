@@ -2,7 +2,6 @@
 // window, on every desktop.
 #pragma once
 
-#include <QString>
 #include <optional>
 
 class QDialog;
@@ -18,9 +17,6 @@ enum class TDialogPlace {
     // of its own could open anywhere and lose the keyboard to a click on the main window.
     InsideOwner,
 };
-
-// The place for dialogs on the window system of that name (Qt's platform name).
-TDialogPlace DialogPlaceFor(const QString& platform);
 
 // NOTE: A test seam. The in-process tests run where dialogs get windows of their own; this
 // shows the program's dialogs in the given place instead (nullopt: the window system's).

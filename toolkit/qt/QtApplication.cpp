@@ -14,16 +14,16 @@
 #include <QStyle>
 
 #include "Accessibility.h"
+#include "CoreServices.h"
 #include "Exceptions.h"
 #include "FontSetup.h"
-#include "HostWindow.h"
 #include "QtApplication.h"
 #include "QtConversions.h"
+#include "WindowSystem.h"
 
 namespace {
 
 QApplication* gQtApp = nullptr;
-TCoreServices gCore;
 
 // A request from outside to end the program (the desktop session ending, `kill`, Ctrl+C
 // in a terminal) closes the main window as if its close box had been clicked, so the
@@ -43,7 +43,7 @@ void WatchEndRequests() {
         char byte;
         while (::read(gEndRequestPipe[0], &byte, 1) > 0) {
         }
-        gCore.Protect(gCore.EndRequested);
+        Core().Protect(Core().EndRequested);
     });
     struct sigaction action {};
     action.sa_handler = OnEndRequest;
@@ -116,8 +116,6 @@ extern "C" void EndAtOnceFromInsideTheLoop() {
 
 }  // namespace
 
-const TCoreServices& Core() { return gCore; }
-
 std::string NoDisplayMessage(const std::function<const char*(const char*)>& environment) {
     auto variable = [&](const char* name) -> std::string {
         const char* value = environment(name);
@@ -128,7 +126,7 @@ std::string NoDisplayMessage(const std::function<const char*(const char*)>& envi
     const std::string wayland = variable("WAYLAND_DISPLAY");
     // Without a platform named, Qt tries Wayland first in a Wayland session, then X11.
     const bool waylandSession = !wayland.empty() || variable("XDG_SESSION_TYPE") == "wayland";
-    const bool triesWayland = platform.empty() ? waylandSession : platform.rfind("wayland", 0) == 0;
+    const bool triesWayland = platform.empty() ? waylandSession : IsWaylandPlatform(QString::fromStdString(platform));
     const bool triesX11 =
         platform.empty() ? !x11.empty() || !waylandSession : platform.find("xcb") != std::string::npos;
     const std::string waylandName =
@@ -149,7 +147,7 @@ std::string LostDisplayMessage(const std::string& platform,
         const char* value = environment(name);
         return value ? value : "";
     };
-    if (platform.rfind("wayland", 0) == 0) {
+    if (IsWaylandPlatform(QString::fromStdString(platform))) {
         const std::string wayland = variable("WAYLAND_DISPLAY");
         return "lost the connection to the Wayland display '" + (wayland.empty() ? "wayland-0" : wayland) + "'";
     }
@@ -159,14 +157,13 @@ std::string LostDisplayMessage(const std::string& platform,
 namespace Backend {
 
 void Initialize(TCoreServices core) {
-    gCore = std::move(core);
+    KeepCoreServices(std::move(core));
     if (gQtApp) return;
     // Qt names the program's windows for the window system (their class) after its
     // command line's first word: the program's name.
     static int argc = 1;
     static std::string name = ProgramIdentity().Name;
     static char* argv[] = {name.data(), nullptr};
-    PinFontFiles();
     std::vector<THeldMessage> held;
     gHeldMessages = &held;
     const QtMessageHandler previous = qInstallMessageHandler(HoldStartMessages);
@@ -184,10 +181,6 @@ void Initialize(TCoreServices core) {
     // desktop shows for the running program.
     QGuiApplication::setDesktopFileName(QString::fromStdString(ProgramIdentity().DesktopFileName));
     InstallAccessibility();
-}
-
-std::unique_ptr<THostWindow> CreateHostWindow(TAccessibleView& top, THostEvents& events) {
-    return std::make_unique<THostWidget>(top, events);
 }
 
 int ScrollBarThickness() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
@@ -209,7 +202,7 @@ void ProcessEvents() { QApplication::processEvents(QEventLoop::AllEvents); }
 
 void Post(std::function<void()> task) {
     QMetaObject::invokeMethod(
-        gQtApp, [task = std::move(task)] { gCore.Protect(task); }, Qt::QueuedConnection);
+        gQtApp, [task = std::move(task)] { Core().Protect(task); }, Qt::QueuedConnection);
 }
 
 }  // namespace Backend

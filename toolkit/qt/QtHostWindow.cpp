@@ -1,6 +1,5 @@
-#include "HostWindow.h"
+#include "QtHostWindow.h"
 
-#include <xcb/xcb.h>
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -11,23 +10,25 @@
 #include <QWindow>
 #include <unordered_map>
 
-#include "QtApplication.h"
+#include "CoreServices.h"
+#include "NativeTitle.h"
 #include "QtCanvas.h"
 #include "QtConversions.h"
+#include "WindowSystem.h"
 
 namespace {
 // Each top-level control's window, registered by the window itself for its lifetime.
-std::unordered_map<const TAccessibleView*, THostWidget*> gHostWindows;
+std::unordered_map<const TAccessibleView*, TQtHostWindow*> gHostWindows;
 }  // namespace
 
-THostWidget* HostWindowOf(const TAccessibleView& top) {
+TQtHostWindow* HostWindowOf(const TAccessibleView& top) {
     auto it = gHostWindows.find(&top);
     return it == gHostWindows.end() ? nullptr : it->second;
 }
 
-THostWidget::~THostWidget() { gHostWindows.erase(&FTop); }
+TQtHostWindow::~TQtHostWindow() { gHostWindows.erase(&FTop); }
 
-THostWidget::THostWidget(TAccessibleView& top, THostEvents& events) : FTop(top), FEvents(events) {
+TQtHostWindow::TQtHostWindow(TAccessibleView& top, THostEvents& events) : FTop(top), FEvents(events) {
     gHostWindows[&top] = this;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -42,63 +43,32 @@ THostWidget::THostWidget(TAccessibleView& top, THostEvents& events) : FTop(top),
     QObject::connect(&FVert, &QScrollBar::valueChanged, this, scrolled);
 }
 
-void THostWidget::SetOuterBounds(int left, int top, int width, int height) {
+void TQtHostWindow::SetOuterBounds(int left, int top, int width, int height) {
     move(left, top);
     resize(width, height);
 }
 
-void THostWidget::SetCaption(const std::string& caption) {
+void TQtHostWindow::SetCaption(const std::string& caption) {
     FCaption = caption;
     setWindowTitle(ToQString(caption));
     ClearNativeTitle();
 }
 
-void THostWidget::SetBackground(TColor color) {
+void TQtHostWindow::SetBackground(TColor color) {
     FBackground = color;
     if (const QRect corner = Corner(); !corner.isEmpty()) update(corner);
 }
 
-void THostWidget::ClearNativeTitle() {
+void TQtHostWindow::ClearNativeTitle() {
     if (FCaption.empty()) ::ClearNativeTitle(*this);
 }
 
-// Qt fills an empty title with the application's name on X11; a window without a caption
-// must show none, so the name properties are taken off the native window again.
-void ClearNativeTitle(QWidget& window) {
-    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created)) return;
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
-    xcb_connection_t* c = x11->connection();
-    if (!c) return;
-    // The two names are asked for together and kept: one wait for the X server per run
-    // instead of two each time the title is cleared.
-    static xcb_connection_t* asked = nullptr;
-    static xcb_atom_t atoms[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
-    if (asked != c) {
-        asked = c;
-        const char* names[2] = {"_NET_WM_NAME", "WM_NAME"};
-        xcb_intern_atom_cookie_t cookies[2];
-        for (int i = 0; i < 2; ++i)
-            cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(names[i])), names[i]);
-        for (int i = 0; i < 2; ++i) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
-            atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-            free(reply);
-        }
-    }
-    for (xcb_atom_t atom : atoms)
-        if (atom != XCB_ATOM_NONE) xcb_delete_property(c, static_cast<xcb_window_t>(window.winId()), atom);
-    xcb_flush(c);
-}
-
-void THostWidget::SetVisible(bool visible) {
+void TQtHostWindow::SetVisible(bool visible) {
     // Qt titles a window without a caption with the program's name as it shows it on
     // Wayland, where the title cannot be taken off again as on X11: meanwhile the name is a
     // blank, which the compositor shows as no title (an empty name would be replaced with
     // the program's file name).
-    const bool blankName =
-        visible && FCaption.empty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool blankName = visible && FCaption.empty() && IsWaylandPlatform(QGuiApplication::platformName());
     const QString name = QApplication::applicationName();
     if (blankName) QApplication::setApplicationName(QStringLiteral(" "));
     setVisible(visible);
@@ -106,16 +76,16 @@ void THostWidget::SetVisible(bool visible) {
     if (visible) ClearNativeTitle();
 }
 
-void THostWidget::showEvent(QShowEvent* event) {
+void TQtHostWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     MarkUnpainted(rect());  // a window shown is painted whole
     ClearNativeTitle();
 }
 
-TSize THostWidget::ViewportSize() const { return {width(), height()}; }
+TSize TQtHostWindow::ViewportSize() const { return {width(), height()}; }
 
-void THostWidget::SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage,
-                                int vPos) {
+void TQtHostWindow::SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool vert, int vRange, int vPage,
+                                  int vPos) {
     QSignalBlocker bh(&FHorz), bv(&FVert);
     FHorz.setRange(0, horz ? std::max(hRange - hPage, 0) : 0);
     FHorz.setPageStep(std::max(hPage, 1));
@@ -130,7 +100,7 @@ void THostWidget::SetScrollBars(bool horz, int hRange, int hPage, int hPos, bool
     PlaceScrollBars();
 }
 
-void THostWidget::PlaceScrollBars() {
+void TQtHostWindow::PlaceScrollBars() {
     const int t = Backend::ScrollBarThickness();
     const int w = width() - (FVert.isVisible() ? t : 0);
     const int h = height() - (FHorz.isVisible() ? t : 0);
@@ -146,15 +116,15 @@ void THostWidget::PlaceScrollBars() {
 
 // The square between the two scroll bars, when both show; neither bar covers it and it is
 // outside the form's client area.
-QRect THostWidget::Corner() const {
+QRect TQtHostWindow::Corner() const {
     if (!FHorz.isVisible() || !FVert.isVisible()) return {};
     const int t = Backend::ScrollBarThickness();
     return {width() - t, height() - t, t, t};
 }
 
-void THostWidget::Invalidate(const TRect& r) { MarkUnpainted(ToQRect(r)); }
+void TQtHostWindow::Invalidate(const TRect& r) { MarkUnpainted(ToQRect(r)); }
 
-void THostWidget::MarkUnpainted(const QRegion& region) {
+void TQtHostWindow::MarkUnpainted(const QRegion& region) {
     // Only the window's own pixels wait; what a smaller window left outside does not.
     FUnpainted = (FUnpainted + region) & rect();
     update(region);
@@ -163,7 +133,7 @@ void THostWidget::MarkUnpainted(const QRegion& region) {
 // Moves the pixels in the window's backing store, as Qt moves a child widget, and shows
 // them at their new place at once; the strip left behind is painted as usual. Where the
 // window system cannot move them (a fractional screen scale, for one), nothing is done.
-bool THostWidget::MovePixels(const TRect& fromRect, const TRect& toRect) {
+bool TQtHostWindow::MovePixels(const TRect& fromRect, const TRect& toRect) {
     const QRect from = ToQRect(fromRect), to = ToQRect(toRect);
     QBackingStore* store = backingStore();
     if (!store || !isVisible() || FUnpainted.intersects(from)) return false;
@@ -174,12 +144,10 @@ bool THostWidget::MovePixels(const TRect& fromRect, const TRect& toRect) {
     return true;
 }
 
-bool AsksForPointerGrab(const QString& platform) { return !platform.startsWith(QLatin1String("wayland")); }
-
-void THostWidget::GrabMouse(bool grab) {
+void TQtHostWindow::GrabMouse(bool grab) {
     // On Wayland the compositor keeps the pointer with the window while a button is held,
     // and the plugin refuses (with a warning) a grab for anything but a popup.
-    if (!AsksForPointerGrab(QGuiApplication::platformName())) return;
+    if (IsWaylandPlatform(QGuiApplication::platformName())) return;
     // A grab asked for before the window is on the screen does nothing; the form asks
     // again once the window shows. Whether it holds one is Qt's to say.
     if (grab && isVisible())
@@ -188,16 +156,16 @@ void THostWidget::GrabMouse(bool grab) {
         releaseMouse();
 }
 
-void THostWidget::SetCursorShape(TCursor cursor) {
+void TQtHostWindow::SetCursorShape(TCursor cursor) {
     if (cursor == TCursor::crHandPoint)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
 }
 
-void THostWidget::Close() { close(); }
+void TQtHostWindow::Close() { close(); }
 
-void THostWidget::paintEvent(QPaintEvent* event) {
+void TQtHostWindow::paintEvent(QPaintEvent* event) {
     FUnpainted -= event->region();
     QPainter painter(this);
     // Two small changes far apart (a label passing through the window's corner on its way
@@ -226,7 +194,7 @@ void THostWidget::paintEvent(QPaintEvent* event) {
     if (const QRect corner = Corner(); corner.intersects(bounds)) painter.fillRect(corner, ToQColor(FBackground));
 }
 
-void THostWidget::resizeEvent(QResizeEvent* event) {
+void TQtHostWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     MarkUnpainted(rect());  // and so is a window resized
     PlaceScrollBars();
@@ -254,7 +222,7 @@ static TShiftState ToShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
     return s;
 }
 
-void THostWidget::Mouse(TMouseAction kind, QMouseEvent* event, bool doubleClick) {
+void TQtHostWindow::Mouse(TMouseAction kind, QMouseEvent* event, bool doubleClick) {
     TMouseButton button = TMouseButton::mbLeft;
     if (kind != TMouseAction::Move && !ToButton(event->button(), button)) return;
     const QPoint p = event->position().toPoint();
@@ -262,19 +230,27 @@ void THostWidget::Mouse(TMouseAction kind, QMouseEvent* event, bool doubleClick)
     Core().Protect([&] { FEvents.HostMouse(kind, button, shift, {p.x(), p.y()}); });
 }
 
-void THostWidget::mousePressEvent(QMouseEvent* e) { Mouse(TMouseAction::Down, e, false); }
-void THostWidget::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(TMouseAction::Down, e, true); }
-void THostWidget::mouseMoveEvent(QMouseEvent* e) { Mouse(TMouseAction::Move, e, false); }
-void THostWidget::mouseReleaseEvent(QMouseEvent* e) { Mouse(TMouseAction::Up, e, false); }
+void TQtHostWindow::mousePressEvent(QMouseEvent* e) { Mouse(TMouseAction::Down, e, false); }
+void TQtHostWindow::mouseDoubleClickEvent(QMouseEvent* e) { Mouse(TMouseAction::Down, e, true); }
+void TQtHostWindow::mouseMoveEvent(QMouseEvent* e) { Mouse(TMouseAction::Move, e, false); }
+void TQtHostWindow::mouseReleaseEvent(QMouseEvent* e) { Mouse(TMouseAction::Up, e, false); }
 
-void THostWidget::wheelEvent(QWheelEvent* event) {
+void TQtHostWindow::wheelEvent(QWheelEvent* event) {
     QScrollBar& bar = (event->modifiers() & Qt::ShiftModifier) || !FVert.isVisible() ? FHorz : FVert;
     if (!bar.isVisible()) return;
     const int steps = event->angleDelta().y() / 120;
     bar.setValue(bar.value() - steps * 3 * bar.singleStep());
 }
 
-void THostWidget::closeEvent(QCloseEvent* event) {
+void TQtHostWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     Core().Protect([&] { FEvents.HostClose(); });
 }
+
+namespace Backend {
+
+std::unique_ptr<THostWindow> CreateHostWindow(TAccessibleView& top, THostEvents& events) {
+    return std::make_unique<TQtHostWindow>(top, events);
+}
+
+}  // namespace Backend

@@ -1,4 +1,4 @@
-// The native window of a top-level form: a QWidget that paints the form through the
+// The host window of a top-level form on Qt: a QWidget that paints the form through the
 // toolkit's canvas and hands it every mouse event, with Qt scroll bars at its edges.
 #pragma once
 
@@ -7,23 +7,10 @@
 
 #include "Backend.h"
 
-class THostWidget;
-
-// Takes the name Qt gave a top-level window with an empty title off its native window, so
-// that the title bar shows none.
-void ClearNativeTitle(QWidget& window);
-
-// The window of a top-level control; nullptr for a control that is not one.
-THostWidget* HostWindowOf(const TAccessibleView& top);
-
-// Whether the host asks the window system for a pointer grab while the toolkit holds the
-// mouse, on the platform of that name.
-bool AsksForPointerGrab(const QString& platform);
-
-class THostWidget : public QWidget, public THostWindow {
+class TQtHostWindow : public QWidget, public THostWindow {
 public:
-    THostWidget(TAccessibleView& top, THostEvents& events);
-    ~THostWidget() override;
+    TQtHostWindow(TAccessibleView& top, THostEvents& events);
+    ~TQtHostWindow() override;
     // The top-level control the window shows.
     TAccessibleView& Top() const { return FTop; }
 
@@ -70,3 +57,6 @@ private:
     std::string FCaption;
     TColor FBackground = clBtnFace;
 };
+
+// The window of a top-level control; nullptr for a control that is not one.
+TQtHostWindow* HostWindowOf(const TAccessibleView& top);

@@ -1,0 +1,5 @@
+#include "WindowSystem.h"
+
+#include <QString>
+
+bool IsWaylandPlatform(const QString& platform) { return platform.startsWith(QLatin1String("wayland")); }
