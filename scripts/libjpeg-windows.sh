@@ -15,6 +15,7 @@ prefix=$dir/libjpeg-turbo
 apt_dir=$dir/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d"
 
+# shellcheck source=/dev/null  # the system's own file
 . /etc/os-release
 release=${VERSION_CODENAME:?the release has no code name in /etc/os-release}
 

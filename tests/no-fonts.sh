@@ -7,8 +7,9 @@ set -euo pipefail
 program=$(realpath "$1")
 work=$(mktemp -d)
 xvfb_pid=
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
