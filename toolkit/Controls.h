@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Canvas.h"
 #include "Capture.h"
 #include "Component.h"
 #include "ControlGrid.h"
-#include "Canvas.h"
 #include "Font.h"
 #include "Forward.h"
 #include "Host.h"

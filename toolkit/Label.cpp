@@ -3,9 +3,7 @@
 #include "Backend.h"
 #include "DescriptionRegistry.h"
 
-TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
-    SetInitialSize(65, 17);
-}
+TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) { SetInitialSize(65, 17); }
 
 void TLabel::SetAutoSize(bool v) {
     FAutoSize = v;

@@ -58,8 +58,10 @@ void RegisterPanel(TDescriptionRegistry& r) {
     static const std::map<std::string, TBevelCut> bevels = {
         {"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered}, {"bvRaised", TBevelCut::bvRaised}};
     r.RegisterClass<TPanel>("TPanel", "TWinControl");
-    r.RegisterProperty<TPanel>("TPanel", "BevelInner", [](TPanel& p, const Value& v) { p.SetBevelInner(AsEnum(v, bevels)); });
-    r.RegisterProperty<TPanel>("TPanel", "BevelOuter", [](TPanel& p, const Value& v) { p.SetBevelOuter(AsEnum(v, bevels)); });
+    r.RegisterProperty<TPanel>("TPanel", "BevelInner",
+                               [](TPanel& p, const Value& v) { p.SetBevelInner(AsEnum(v, bevels)); });
+    r.RegisterProperty<TPanel>("TPanel", "BevelOuter",
+                               [](TPanel& p, const Value& v) { p.SetBevelOuter(AsEnum(v, bevels)); });
     r.RegisterProperty<TPanel>("TPanel", "BevelWidth", [](TPanel& p, const Value& v) { p.SetBevelWidth(AsInt(v)); });
     r.RegisterProperty<TPanel>("TPanel", "BorderWidth", [](TPanel& p, const Value& v) { p.SetBorderWidth(AsInt(v)); });
 }

@@ -86,8 +86,8 @@ TEST_F(AddTest, AClickOnAddSentWithTheAnswerStartsNoSecondAdd) {
         std::optional<TopWindow> prompt = App().WaitForDialog("新增");
         ASSERT_TRUE(prompt);
         // The name and X answered each with the click; the prompt after each is the add's own.
-        for (auto [text, nextTitle] : {std::pair<std::string, std::string>{"pc" + std::to_string(round), "X"},
-                                       {"300", "Y"}}) {
+        for (auto [text, nextTitle] :
+             {std::pair<std::string, std::string>{"pc" + std::to_string(round), "X"}, {"300", "Y"}}) {
             prompt = answerWithAClickOnAdd(*prompt, text);
             ASSERT_TRUE(prompt) << "no prompt took the keyboard after the answer " << text;
             ASSERT_EQ(prompt->title, nextTitle) << "after the answer " << text;

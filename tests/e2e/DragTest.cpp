@@ -56,8 +56,7 @@ TEST_P(DragTest, ComputerIsPutDownWhereThePointerLetsGo) {
     const Rect label{landing.x, landing.y + kIconSize, 16, 8};
     EXPECT_TRUE(WaitUntil([&] {
         return IconShownAt(landing) && ChangedSinceStart(oldPlace) == 0 && ChangedSinceStart(frameTop) == 0 &&
-               ChangedSinceStart(frameLeft) == 0 && ChangedSinceStart(frameRight) == 0 &&
-               ChangedSinceStart(label) > 0;
+               ChangedSinceStart(frameLeft) == 0 && ChangedSinceStart(frameRight) == 0 && ChangedSinceStart(label) > 0;
     })) << "the computer was not put down as it should be, details below";
     EXPECT_TRUE(IconShownAt(landing)) << "not put down at " << landing;
     EXPECT_EQ(ChangedSinceStart(oldPlace), 0);
@@ -95,8 +94,7 @@ TEST_P(OtherButtonTest, ClickOnAComputerChangesNothingAndAFollowingDragWorks) {
     EXPECT_TRUE(WaitForIconAt(Point{416, 266} - kGrab)) << "the following drag did not move the computer";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drag, OtherButtonTest,
-                         ::testing::Values(OtherButton{"Right", 3}, OtherButton{"Middle", 2}),
+INSTANTIATE_TEST_SUITE_P(Drag, OtherButtonTest, ::testing::Values(OtherButton{"Right", 3}, OtherButton{"Middle", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

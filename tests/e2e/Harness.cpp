@@ -524,7 +524,8 @@ XServer& Server() {
 // ------------------------------------------------------------------------------------------
 // Program
 
-Program::Program(Options options, const std::string& fileName) : FWork(MakeTempDir("classroom-map-e2e-")), FHome(FWork) {
+Program::Program(Options options, const std::string& fileName)
+    : FWork(MakeTempDir("classroom-map-e2e-")), FHome(FWork) {
     const bool installed = !options.installed.empty();
     const fs::path data = FWork / "data", runtime = FWork / "runtime";
     if (installed) FHome = FWork / "home";
@@ -541,10 +542,10 @@ Program::Program(Options options, const std::string& fileName) : FWork(MakeTempD
     // The program sees only our display and our home; everything else (PATH, sanitizer
     // options) comes from the test run. The system's data folders are an empty one of ours,
     // so that an installed copy of the program never lends the build its icon.
-    const std::vector<std::string> replaced = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "HOME",
-                                               "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME",
-                                               "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM",
-                                               "SESSION_MANAGER"};
+    const std::vector<std::string> replaced = {
+        "DISPLAY",         "WAYLAND_DISPLAY", "XAUTHORITY",      "HOME",
+        "XDG_DATA_HOME",   "XDG_DATA_DIRS",   "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+        "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "SESSION_MANAGER"};
     std::vector<std::string> env;
     for (const std::string& e : CurrentEnvironment()) {
         const std::string name = e.substr(0, e.find('='));
@@ -651,8 +652,10 @@ void ProgramTest::SetUp() {
     FProgram.emplace(Options(), FileName());
     ASSERT_TRUE(App().WaitForMainWindow()) << "the main window did not appear\n" << App().Log();
     // Input is only taken once the window is on the screen: wait for the map's floor.
-    ASSERT_TRUE(WaitUntil([&] { return ClientPixel({20, 100}).Near(kFloor, 12); }))
-        << "the classroom map was not drawn\n" << App().Log();
+    ASSERT_TRUE(WaitUntil([&] {
+        return ClientPixel({20, 100}).Near(kFloor, 12);
+    })) << "the classroom map was not drawn\n"
+        << App().Log();
 }
 
 void ProgramTest::TearDown() {
@@ -727,8 +730,8 @@ void ProgramTest::MoveAlong(Point from, const std::vector<Point>& to) {
 
 ::testing::AssertionResult ProgramTest::AddComputer(const std::string& name, Point at) {
     Click(kButtonCentres[0]);
-    for (auto [title, text] : {std::pair<std::string, std::string>{"新增", name}, {"X", std::to_string(at.x)},
-                               {"Y", std::to_string(at.y)}})
+    for (auto [title, text] :
+         {std::pair<std::string, std::string>{"新增", name}, {"X", std::to_string(at.x)}, {"Y", std::to_string(at.y)}})
         if (::testing::AssertionResult answered = Answer(title, text); !answered) return answered;
     if (!WaitForIconAt(at)) return ::testing::AssertionFailure() << "no computer icon appeared at " << at;
     return ::testing::AssertionSuccess();

@@ -241,7 +241,9 @@ protected:
     Rgb ClientPixel(Point p) const;
     // The sample computer icon is shown with its top-left corner at this client point.
     bool IconShownAt(Point topLeft) const;
-    bool WaitForIconAt(Point topLeft) { return WaitUntil([&] { return IconShownAt(topLeft); }); }
+    bool WaitForIconAt(Point topLeft) {
+        return WaitUntil([&] { return IconShownAt(topLeft); });
+    }
     // Reads the client rectangle until it shows what the test looks for, or patience runs
     // out: a repaint can come well after the program has answered. The last picture read.
     Image WaitForPicture(Rect r, const std::function<bool(const Image&)>& shows) const;

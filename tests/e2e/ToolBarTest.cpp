@@ -7,8 +7,8 @@ namespace {
 
 struct Gesture {
     const char* name;
-    int button;          // which toolbar button is pressed: 0 Add, 1 Remove, 2 Reset all, 3 Save
-    Point releaseAt;     // where the pointer lets go, in client coordinates
+    int button;       // which toolbar button is pressed: 0 Add, 1 Remove, 2 Reset all, 3 Save
+    Point releaseAt;  // where the pointer lets go, in client coordinates
 };
 
 class ToolBarButtonTest : public ProgramTest, public ::testing::WithParamInterface<Gesture> {};
@@ -33,15 +33,14 @@ TEST_P(ToolBarButtonTest, RunsNothing) {
     EXPECT_TRUE(App().Running());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ToolBar, ToolBarButtonTest,
-    ::testing::Values(Gesture{"AddReleasedOverTheMap", 0, {300, 300}},
-                      Gesture{"AddReleasedOverTheRemoveButton", 0, ProgramTest::kButtonCentres[1]},
-                      Gesture{"AddReleasedOutsideTheWindow", 0, {-100, 30}},
-                      Gesture{"RemoveClicked", 1, ProgramTest::kButtonCentres[1]},
-                      Gesture{"ResetAllClicked", 2, ProgramTest::kButtonCentres[2]},
-                      Gesture{"SaveClicked", 3, ProgramTest::kButtonCentres[3]}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ToolBar, ToolBarButtonTest,
+                         ::testing::Values(Gesture{"AddReleasedOverTheMap", 0, {300, 300}},
+                                           Gesture{"AddReleasedOverTheRemoveButton", 0, ProgramTest::kButtonCentres[1]},
+                                           Gesture{"AddReleasedOutsideTheWindow", 0, {-100, 30}},
+                                           Gesture{"RemoveClicked", 1, ProgramTest::kButtonCentres[1]},
+                                           Gesture{"ResetAllClicked", 2, ProgramTest::kButtonCentres[2]},
+                                           Gesture{"SaveClicked", 3, ProgramTest::kButtonCentres[3]}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The same press and release over the Add button itself does ask for a computer, so the
 // rows above fail for the gesture and not for a pointer that never arrived.

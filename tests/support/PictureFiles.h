@@ -64,22 +64,56 @@ struct BmpFile {
     Bytes pixels;
     std::optional<std::size_t> truncateTo;
 
-    BmpFile& Magic(std::string m) { magic = std::move(m); return *this; }
-    BmpFile& Header(std::uint32_t size) { headerSize = size; return *this; }
-    BmpFile& Size(std::int64_t w, std::int64_t h) { width = w; height = h; return *this; }
-    BmpFile& Planes(unsigned p) { planes = p; return *this; }
+    BmpFile& Magic(std::string m) {
+        magic = std::move(m);
+        return *this;
+    }
+    BmpFile& Header(std::uint32_t size) {
+        headerSize = size;
+        return *this;
+    }
+    BmpFile& Size(std::int64_t w, std::int64_t h) {
+        width = w;
+        height = h;
+        return *this;
+    }
+    BmpFile& Planes(unsigned p) {
+        planes = p;
+        return *this;
+    }
     BmpFile& Bits(unsigned bits, std::uint32_t compressedAs = BI_RGB) {
         bitCount = bits;
         compression = compressedAs;
         return *this;
     }
-    BmpFile& ColoursUsed(std::uint32_t count) { coloursUsed = count; return *this; }
-    BmpFile& Colours(std::vector<std::uint32_t> table) { colours = std::move(table); return *this; }
-    BmpFile& Masks(std::vector<std::uint32_t> m) { masks = std::move(m); return *this; }
-    BmpFile& Gap(Bytes g) { gap = std::move(g); return *this; }
-    BmpFile& OffBits(std::uint32_t offset) { offBits = offset; return *this; }
-    BmpFile& Data(Bytes p) { pixels = std::move(p); return *this; }
-    BmpFile& TruncateTo(std::size_t size) { truncateTo = size; return *this; }
+    BmpFile& ColoursUsed(std::uint32_t count) {
+        coloursUsed = count;
+        return *this;
+    }
+    BmpFile& Colours(std::vector<std::uint32_t> table) {
+        colours = std::move(table);
+        return *this;
+    }
+    BmpFile& Masks(std::vector<std::uint32_t> m) {
+        masks = std::move(m);
+        return *this;
+    }
+    BmpFile& Gap(Bytes g) {
+        gap = std::move(g);
+        return *this;
+    }
+    BmpFile& OffBits(std::uint32_t offset) {
+        offBits = offset;
+        return *this;
+    }
+    BmpFile& Data(Bytes p) {
+        pixels = std::move(p);
+        return *this;
+    }
+    BmpFile& TruncateTo(std::size_t size) {
+        truncateTo = size;
+        return *this;
+    }
 };
 
 inline BmpFile Bmp() { return BmpFile{}; }
@@ -94,8 +128,7 @@ inline Bytes InfoHeader(const BmpFile& f) {
     w.U32(f.headerSize).I32(static_cast<std::int32_t>(f.width)).I32(static_cast<std::int32_t>(f.height));
     w.U16(f.planes).U16(f.bitCount).U32(f.compression);
     w.U32(0).U32(2835).U32(2835).U32(f.coloursUsed).U32(0);
-    for (std::size_t i = 0; i < 4; ++i)
-        w.U32(f.headerSize > 40 && i < f.masks.size() ? f.masks[i] : 0);
+    for (std::size_t i = 0; i < 4; ++i) w.U32(f.headerSize > 40 && i < f.masks.size() ? f.masks[i] : 0);
     // The rest of the longer headers (colour space, profile) stays zero; a header size too big
     // for any real header is written with just the longest real one behind it.
     Bytes header = w.Result();

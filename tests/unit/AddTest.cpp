@@ -78,9 +78,7 @@ struct AddRow {
     }
 };
 
-
-AddRow Finishes(const char* name, std::vector<Answer> answers, std::string computer, int left, int top,
-                int labelTop) {
+AddRow Finishes(const char* name, std::vector<Answer> answers, std::string computer, int left, int top, int labelTop) {
     AddRow row;
     row.name = name;
     row.answers = std::move(answers);
@@ -167,8 +165,7 @@ protected:
     }
 
     void CheckFailed(const AddRow& row, const DialogLog& log, const std::vector<std::string>& before,
-                     const std::vector<const TComponent*>& beforeIds,
-                     const std::vector<TControl*>& beforeDrawn) {
+                     const std::vector<const TComponent*>& beforeIds, const std::vector<TControl*>& beforeDrawn) {
         ASSERT_EQ(log.errors.size(), 1u);
         const ErrorSeen& error = log.errors[0];
         EXPECT_EQ(error.text, row.error + ".");
@@ -214,47 +211,50 @@ TEST_P(AddFlow, EndsAsExpected) {
     EXPECT_EQ(GetCaptureControl(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(AddFlows, AddFlow, testing::Values(
-    // Finished adds.
-    Finishes("valid_add", {Ok("PC01"), Ok("120"), Ok("200")}, "PC01", 120, 200, 232),
-    Finishes("cancel_on_name_gives_a_computer_without_name", {kCancel, Ok("30"), Ok("140")}, "", 30, 140, 172),
-    Finishes("cancel_on_x_gives_the_default", {Ok("PC01"), kCancel, Ok("140")}, "PC01", 75, 140, 172),
-    Finishes("cancel_on_y_gives_the_default", {Ok("PC01"), Ok("30"), kCancel}, "PC01", 30, 75, 107),
-    Finishes("esc_on_every_prompt", {kEsc, kEsc, kEsc}, "", 75, 75, 107),
-    Finishes("typed_then_cancelled_gives_the_defaults",
-             {{"PC09", Reply::Cancel}, {"300", Reply::Cancel}, {"140", Reply::Esc}}, "", 75, 75, 107),
-    Finishes("name_of_the_form_itself", {Ok("Form1"), Ok("10"), Ok("100")}, "Form1", 10, 100, 132),
-    Finishes("zero_byte_icon_file_gives_an_empty_picture", {Ok("PC01"), Ok("10"), Ok("100")}, "PC01", 10, 100, 132)
-        .WithFile(IconFileKind::ZeroBytes),
-    Finishes("largest_y_label_top_saturates", {Ok("PC01"), Ok("0"), Ok("2147483647")}, "PC01", 0, INT_MAX, INT_MAX),
-    // Refused names: the X prompt never opens.
-    Fails("blank_name", {Ok(" ")}, 1, "'' '' is not a valid component name"),
-    Fails("chinese_name", {Ok("電腦")}, 1, "''電腦'' is not a valid component name"),
-    Fails("digit_first", {Ok("1PC")}, 1, "''1PC'' is not a valid component name"),
-    Fails("duplicate_in_other_case", {Ok("pc01")}, 1, "A component named pc01 already exists")
-        .After({Ok("PC01"), Ok("40"), Ok("120")}),
-    Fails("name_of_the_map", {Ok("image1")}, 1, "A component named image1 already exists"),
-    Fails("name_of_a_toolbar_button", {Ok("SPEEDBUTTON3")}, 1, "A component named SPEEDBUTTON3 already exists"),
-    // Refused coordinates: X is converted before the Y prompt opens.
-    Fails("bad_x", {Ok("PC01"), Ok("7a")}, 2, "'7a' is not a valid integer value").Reusing("PC01"),
-    Fails("bad_y", {Ok("PC01"), Ok("10"), Ok("1O")}, 3, "'1O' is not a valid integer value").Reusing("PC01"),
-    Fails("ok_on_an_emptied_x", {Ok("PC01"), Ok("")}, 2, "'' is not a valid integer value").Reusing("PC01"),
-    // The icon file.
-    Fails("missing_icon_file", {Ok("PC01"), Ok("10"), Ok("100")}, 3, "Cannot open file D:/Project/icon/AddPc.bmp")
-        .WithFile(IconFileKind::Missing)
-        .Reusing("PC01"),
-    Fails("icon_file_not_a_bitmap", {Ok("PC01"), Ok("10"), Ok("100")}, 3, "Bitmap image is not valid")
-        .WithFile(IconFileKind::NotABitmap)
-        .Reusing("PC01"),
-    Fails("icon_file_cut_short", {Ok("PC01"), Ok("10"), Ok("100")}, 3, "Stream read error")
-        .WithFile(IconFileKind::Truncated)
-        .Reusing("PC01"),
-    // The label's name is taken: the add fails after everything else is done.
-    Fails("label_name_taken_by_a_computer", {Ok("PC"), Ok("10"), Ok("100")}, 3,
-          "A component named PCLabel already exists")
-        .After({Ok("PCLabel"), Ok("200"), Ok("300")}),
-    Fails("second_computer_without_name", {kCancel, Ok("20"), Ok("200")}, 3, "A component named Label already exists")
-        .After({kCancel, Ok("10"), Ok("100")})),
+INSTANTIATE_TEST_SUITE_P(
+    AddFlows, AddFlow,
+    testing::Values(
+        // Finished adds.
+        Finishes("valid_add", {Ok("PC01"), Ok("120"), Ok("200")}, "PC01", 120, 200, 232),
+        Finishes("cancel_on_name_gives_a_computer_without_name", {kCancel, Ok("30"), Ok("140")}, "", 30, 140, 172),
+        Finishes("cancel_on_x_gives_the_default", {Ok("PC01"), kCancel, Ok("140")}, "PC01", 75, 140, 172),
+        Finishes("cancel_on_y_gives_the_default", {Ok("PC01"), Ok("30"), kCancel}, "PC01", 30, 75, 107),
+        Finishes("esc_on_every_prompt", {kEsc, kEsc, kEsc}, "", 75, 75, 107),
+        Finishes("typed_then_cancelled_gives_the_defaults",
+                 {{"PC09", Reply::Cancel}, {"300", Reply::Cancel}, {"140", Reply::Esc}}, "", 75, 75, 107),
+        Finishes("name_of_the_form_itself", {Ok("Form1"), Ok("10"), Ok("100")}, "Form1", 10, 100, 132),
+        Finishes("zero_byte_icon_file_gives_an_empty_picture", {Ok("PC01"), Ok("10"), Ok("100")}, "PC01", 10, 100, 132)
+            .WithFile(IconFileKind::ZeroBytes),
+        Finishes("largest_y_label_top_saturates", {Ok("PC01"), Ok("0"), Ok("2147483647")}, "PC01", 0, INT_MAX, INT_MAX),
+        // Refused names: the X prompt never opens.
+        Fails("blank_name", {Ok(" ")}, 1, "'' '' is not a valid component name"),
+        Fails("chinese_name", {Ok("電腦")}, 1, "''電腦'' is not a valid component name"),
+        Fails("digit_first", {Ok("1PC")}, 1, "''1PC'' is not a valid component name"),
+        Fails("duplicate_in_other_case", {Ok("pc01")}, 1, "A component named pc01 already exists")
+            .After({Ok("PC01"), Ok("40"), Ok("120")}),
+        Fails("name_of_the_map", {Ok("image1")}, 1, "A component named image1 already exists"),
+        Fails("name_of_a_toolbar_button", {Ok("SPEEDBUTTON3")}, 1, "A component named SPEEDBUTTON3 already exists"),
+        // Refused coordinates: X is converted before the Y prompt opens.
+        Fails("bad_x", {Ok("PC01"), Ok("7a")}, 2, "'7a' is not a valid integer value").Reusing("PC01"),
+        Fails("bad_y", {Ok("PC01"), Ok("10"), Ok("1O")}, 3, "'1O' is not a valid integer value").Reusing("PC01"),
+        Fails("ok_on_an_emptied_x", {Ok("PC01"), Ok("")}, 2, "'' is not a valid integer value").Reusing("PC01"),
+        // The icon file.
+        Fails("missing_icon_file", {Ok("PC01"), Ok("10"), Ok("100")}, 3, "Cannot open file D:/Project/icon/AddPc.bmp")
+            .WithFile(IconFileKind::Missing)
+            .Reusing("PC01"),
+        Fails("icon_file_not_a_bitmap", {Ok("PC01"), Ok("10"), Ok("100")}, 3, "Bitmap image is not valid")
+            .WithFile(IconFileKind::NotABitmap)
+            .Reusing("PC01"),
+        Fails("icon_file_cut_short", {Ok("PC01"), Ok("10"), Ok("100")}, 3, "Stream read error")
+            .WithFile(IconFileKind::Truncated)
+            .Reusing("PC01"),
+        // The label's name is taken: the add fails after everything else is done.
+        Fails("label_name_taken_by_a_computer", {Ok("PC"), Ok("10"), Ok("100")}, 3,
+              "A component named PCLabel already exists")
+            .After({Ok("PCLabel"), Ok("200"), Ok("300")}),
+        Fails("second_computer_without_name", {kCancel, Ok("20"), Ok("200")}, 3,
+              "A component named Label already exists")
+            .After({kCancel, Ok("10"), Ok("100")})),
     RowName<AddRow>);
 
 // --- Coordinates: what the number conversion makes of typed answers ----------------------------
@@ -264,7 +264,6 @@ struct CoordinateRow {
     const char* text;
     int value;
 };
-
 
 class AddCoordinates : public ProgramTest, public testing::WithParamInterface<CoordinateRow> {};
 
@@ -281,13 +280,13 @@ TEST_P(AddCoordinates, PlaceTheComputer) {
     EXPECT_EQ(c.label->Top(), row.value + 32);
 }
 
-INSTANTIATE_TEST_SUITE_P(AddAnswers, AddCoordinates, testing::Values(
-    CoordinateRow{"leading_blanks", "   75", 75},
-    CoordinateRow{"dollar_hex", "$4B", 75},
-    CoordinateRow{"zero_x_hex", "0x64", 100},
-    CoordinateRow{"negative", "-20", -20},
-    CoordinateRow{"hex_all_ones_is_minus_one", "$FFFFFFFF", -1}),
-    RowName<CoordinateRow>);
+INSTANTIATE_TEST_SUITE_P(AddAnswers, AddCoordinates,
+                         testing::Values(CoordinateRow{"leading_blanks", "   75", 75},
+                                         CoordinateRow{"dollar_hex", "$4B", 75},
+                                         CoordinateRow{"zero_x_hex", "0x64", 100},
+                                         CoordinateRow{"negative", "-20", -20},
+                                         CoordinateRow{"hex_all_ones_is_minus_one", "$FFFFFFFF", -1}),
+                         RowName<CoordinateRow>);
 
 // --- What the user sees ----------------------------------------------------------------------
 

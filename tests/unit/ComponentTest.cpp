@@ -77,37 +77,22 @@ TEST_P(Identifier, IsTheOnlyNameAComponentTakes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, Identifier, testing::Values(
-    NameRow{"letters_and_digits", "Computer12", true},
-    NameRow{"letter_then_digit", "Image1", true},
-    NameRow{"single_letter", "x", true},
-    NameRow{"single_letter_a", "a", true},
-    NameRow{"single_underscore", "_", true},
-    NameRow{"underscore_first", "_pc", true},
-    NameRow{"underscore_first_then_digit", "_pc9", true},
-    NameRow{"underscores_inside", "Room_3_PC_1", true},
-    NameRow{"underscore_inside", "PC_01", true},
-    NameRow{"all_letters_z", "zZ", true},
-    NameRow{"empty", "", false},
-    NameRow{"digit_first", "1pc", false},
-    NameRow{"digit_first_capitals", "1PC", false},
-    NameRow{"blank_inside", "pc 1", false},
-    NameRow{"leading_blank", " pc", false},
-    NameRow{"trailing_blank", "pc ", false},
-    NameRow{"only_blank", " ", false},
-    NameRow{"hyphen", "pc-1", false},
-    NameRow{"dot", "pc.1", false},
-    NameRow{"full_stop_last", "PC.", false},
-    NameRow{"dollar_first", "$PC", false},
-    NameRow{"at_sign", "P@C", false},
-    NameRow{"backquote", "P`C", false},
-    NameRow{"brackets", "P[C]", false},
-    NameRow{"quote_kept_as_typed", "it's", false},
-    NameRow{"chinese_characters", "電腦", false},
-    NameRow{"chinese_after_letters", "PC電腦", false},
-    NameRow{"accented_letter", "\xC3\xA9", false},
-    NameRow{"accented_letter_last", "caf\xC3\xA9", false},
-    NameRow{"embedded_nul", std::string("PC\0X", 4), false}),
+INSTANTIATE_TEST_SUITE_P(
+    Names, Identifier,
+    testing::Values(
+        NameRow{"letters_and_digits", "Computer12", true}, NameRow{"letter_then_digit", "Image1", true},
+        NameRow{"single_letter", "x", true}, NameRow{"single_letter_a", "a", true},
+        NameRow{"single_underscore", "_", true}, NameRow{"underscore_first", "_pc", true},
+        NameRow{"underscore_first_then_digit", "_pc9", true}, NameRow{"underscores_inside", "Room_3_PC_1", true},
+        NameRow{"underscore_inside", "PC_01", true}, NameRow{"all_letters_z", "zZ", true}, NameRow{"empty", "", false},
+        NameRow{"digit_first", "1pc", false}, NameRow{"digit_first_capitals", "1PC", false},
+        NameRow{"blank_inside", "pc 1", false}, NameRow{"leading_blank", " pc", false},
+        NameRow{"trailing_blank", "pc ", false}, NameRow{"only_blank", " ", false}, NameRow{"hyphen", "pc-1", false},
+        NameRow{"dot", "pc.1", false}, NameRow{"full_stop_last", "PC.", false}, NameRow{"dollar_first", "$PC", false},
+        NameRow{"at_sign", "P@C", false}, NameRow{"backquote", "P`C", false}, NameRow{"brackets", "P[C]", false},
+        NameRow{"quote_kept_as_typed", "it's", false}, NameRow{"chinese_characters", "電腦", false},
+        NameRow{"chinese_after_letters", "PC電腦", false}, NameRow{"accented_letter", "\xC3\xA9", false},
+        NameRow{"accented_letter_last", "caf\xC3\xA9", false}, NameRow{"embedded_nul", std::string("PC\0X", 4), false}),
     RowName<NameRow>);
 
 struct DuplicateRow {
@@ -135,13 +120,13 @@ TEST_P(ComponentNameDuplicate, IsRefusedAmongTheOwnersComponents) {
     EXPECT_EQ(first.Name(), row.existing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ComponentNameDuplicate, testing::Values(
-    DuplicateRow{"same_spelling", "PC1", "PC1"},
-    DuplicateRow{"all_upper", "pc1", "PC1"},
-    DuplicateRow{"all_lower", "PC1", "pc1"},
-    DuplicateRow{"mixed_case", "Room_a", "rOOM_A"},
-    DuplicateRow{"label_of_a_computer", "PC1Label", "pc1label"}),
-    RowName<DuplicateRow>);
+INSTANTIATE_TEST_SUITE_P(Names, ComponentNameDuplicate,
+                         testing::Values(DuplicateRow{"same_spelling", "PC1", "PC1"},
+                                         DuplicateRow{"all_upper", "pc1", "PC1"},
+                                         DuplicateRow{"all_lower", "PC1", "pc1"},
+                                         DuplicateRow{"mixed_case", "Room_a", "rOOM_A"},
+                                         DuplicateRow{"label_of_a_computer", "PC1Label", "pc1label"}),
+                         RowName<DuplicateRow>);
 
 TEST(ComponentNameUniqueness, HoldsOnlyAmongOneOwnersComponents) {
     TComponent ownerA(nullptr);

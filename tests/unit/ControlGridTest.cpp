@@ -44,7 +44,8 @@ public:
         FStack.pop_back();
     }
     void Translate(int dx, int dy) override {
-        FClip = {SaturatingAdd(FClip.Left, -static_cast<long long>(dx)), SaturatingAdd(FClip.Top, -static_cast<long long>(dy)),
+        FClip = {SaturatingAdd(FClip.Left, -static_cast<long long>(dx)),
+                 SaturatingAdd(FClip.Top, -static_cast<long long>(dy)),
                  SaturatingAdd(FClip.Right, -static_cast<long long>(dx)),
                  SaturatingAdd(FClip.Bottom, -static_cast<long long>(dy))};
     }
@@ -106,9 +107,9 @@ TSize PlainScrollRange(TForm& form) {
 struct Scene {
     std::string name;
     int controls;
-    int spread;    // places are drawn from [-spread / 4, spread)
-    int maxSize;   // sizes from [0, maxSize]
-    bool extremes; // sometimes at the ends of the integer range, or very large
+    int spread;     // places are drawn from [-spread / 4, spread)
+    int maxSize;    // sizes from [0, maxSize]
+    bool extremes;  // sometimes at the ends of the integer range, or very large
 };
 
 class ControlIndex : public testing::TestWithParam<Scene> {
@@ -198,8 +199,8 @@ protected:
             FPaintLog.clear();
             ClipCanvas canvas(clip);
             form.PaintTree(canvas);
-            ASSERT_EQ(FPaintLog, plain) << when << ": painting " << clip.Left << "," << clip.Top << " - "
-                                        << clip.Right << "," << clip.Bottom;
+            ASSERT_EQ(FPaintLog, plain) << when << ": painting " << clip.Left << "," << clip.Top << " - " << clip.Right
+                                        << "," << clip.Bottom;
         }
         const TSize range = form.ScrollRange(), plainRange = PlainScrollRange(form);
         ASSERT_EQ(range.cx, plainRange.cx) << when << ": the scroll range's width";

@@ -98,93 +98,141 @@ void TwoOverlapping(Scene& s) {
     s.Drawn("B", &s.form, {30, 30, 80, 80});
 }
 
-INSTANTIATE_TEST_SUITE_P(Stacking, Routing, testing::Values(
-    RouteRow{"overlapping_control_added_last_takes_the_press", TwoOverlapping, {40, 40}, "B", {10, 10}},
-    RouteRow{"earlier_control_takes_the_press_outside_the_later_one", TwoOverlapping, {15, 15}, "A", {5, 5}},
-    RouteRow{"hidden_control_is_skipped",
-             [](Scene& s) { TwoOverlapping(s); s.Find("B")->Hide(); }, {40, 40}, "A", {30, 30}},
-    RouteRow{"disabled_control_is_skipped",
-             [](Scene& s) { TwoOverlapping(s); s.Find("B")->SetEnabled(false); }, {40, 40}, "A", {30, 30}},
-    RouteRow{"press_on_empty_area_goes_to_the_form", TwoOverlapping, {200, 150}, "Form", {200, 150}},
-    RouteRow{"right_edge_is_outside_the_control",
-             [](Scene& s) { s.Drawn("A", &s.form, {10, 10, 30, 30}); }, {30, 20}, "Form", {30, 20}},
-    RouteRow{"last_pixel_before_the_edges_is_inside",
-             [](Scene& s) { s.Drawn("A", &s.form, {10, 10, 30, 30}); }, {29, 29}, "A", {19, 19}},
-    RouteRow{"windowed_child_lies_above_drawn_controls_of_its_parent",
-             [](Scene& s) {
-                 s.Panel("P", &s.form, {0, 0, 40, 40});
-                 s.Drawn("A", &s.form, {10, 10, 60, 60});  // added after the panel, still below it
-             },
-             {20, 20}, "P", {20, 20}},
-    RouteRow{"drawn_control_takes_the_press_beside_the_windowed_child",
-             [](Scene& s) {
-                 s.Panel("P", &s.form, {0, 0, 40, 40});
-                 s.Drawn("A", &s.form, {10, 10, 60, 60});
-             },
-             {45, 45}, "A", {35, 35}},
-    RouteRow{"later_windowed_child_lies_above_an_earlier_one",
-             [](Scene& s) {
-                 s.Panel("P", &s.form, {0, 0, 40, 40});
-                 s.Panel("Q", &s.form, {20, 20, 60, 60});
-             },
-             {30, 30}, "Q", {10, 10}},
-    RouteRow{"hidden_windowed_child_lets_the_press_through",
-             [](Scene& s) {
-                 s.Drawn("A", &s.form, {10, 10, 60, 60});
-                 s.Panel("P", &s.form, {0, 0, 40, 40})->Hide();
-             },
-             {20, 20}, "A", {10, 10}},
-    RouteRow{"reparenting_makes_a_control_the_last_of_its_new_parent",
-             [](Scene& s) {
-                 TwoOverlapping(s);
-                 TPanel* p = s.Panel("P", &s.form, {200, 200, 250, 250});
-                 s.Find("A")->SetParent(p);
-                 s.Find("A")->SetParent(&s.form);
-             },
-             {40, 40}, "A", {30, 30}},
-    RouteRow{"giving_a_control_its_own_parent_again_puts_it_on_top",
-             [](Scene& s) {
-                 TwoOverlapping(s);
-                 s.Find("A")->SetParent(&s.form);
-             },
-             {40, 40}, "A", {30, 30}},
-    RouteRow{"reparented_control_lies_at_its_bounds_in_the_new_parent",
-             [](Scene& s) {
-                 TPanel* p = s.Panel("P", &s.form, {100, 100, 180, 180});
-                 s.Drawn("A", &s.form, {10, 10, 30, 30})->SetParent(p);
-             },
-             {115, 115}, "A", {5, 5}},
-    RouteRow{"press_inside_a_windowed_child_goes_to_the_drawn_control_in_it",
-             [](Scene& s) {
-                 TPanel* p = s.Panel("P", &s.form, {100, 100, 180, 180});
-                 s.Drawn("C", p, {10, 10, 30, 30});
-             },
-             {115, 115}, "C", {5, 5}},
-    RouteRow{"press_on_the_bare_face_of_a_windowed_child_goes_to_it",
-             [](Scene& s) {
-                 TPanel* p = s.Panel("P", &s.form, {100, 100, 180, 180});
-                 s.Drawn("C", p, {10, 10, 30, 30});
-             },
-             {170, 170}, "P", {70, 70}},
-    RouteRow{"disabled_drawn_control_in_a_windowed_child_is_skipped",
-             [](Scene& s) {
-                 TPanel* p = s.Panel("P", &s.form, {100, 100, 180, 180});
-                 s.Drawn("C", p, {10, 10, 30, 30})->SetEnabled(false);
-             },
-             {115, 115}, "P", {15, 15}},
-    RouteRow{"nested_windowed_children_are_searched_inward",
-             [](Scene& s) {
-                 TPanel* p = s.Panel("P", &s.form, {50, 50, 150, 150});
-                 TPanel* q = s.Panel("Q", p, {10, 10, 60, 60});
-                 s.Drawn("C", q, {5, 5, 15, 15});
-             },
-             {66, 66}, "C", {1, 1}},
-    RouteRow{"part_of_a_child_outside_its_windowed_parent_is_not_hit",
-             [](Scene& s) {
-                 TPanel* p = s.Panel("P", &s.form, {100, 100, 150, 150});
-                 s.Drawn("C", p, {40, 40, 70, 70});
-             },
-             {160, 160}, "Form", {160, 160}}),
+INSTANTIATE_TEST_SUITE_P(
+    Stacking, Routing,
+    testing::Values(RouteRow{"overlapping_control_added_last_takes_the_press", TwoOverlapping, {40, 40}, "B", {10, 10}},
+                    RouteRow{
+                        "earlier_control_takes_the_press_outside_the_later_one", TwoOverlapping, {15, 15}, "A", {5, 5}},
+                    RouteRow{"hidden_control_is_skipped",
+                             [](Scene& s) {
+                                 TwoOverlapping(s);
+                                 s.Find("B")->Hide();
+                             },
+                             {40, 40},
+                             "A",
+                             {30, 30}},
+                    RouteRow{"disabled_control_is_skipped",
+                             [](Scene& s) {
+                                 TwoOverlapping(s);
+                                 s.Find("B")->SetEnabled(false);
+                             },
+                             {40, 40},
+                             "A",
+                             {30, 30}},
+                    RouteRow{"press_on_empty_area_goes_to_the_form", TwoOverlapping, {200, 150}, "Form", {200, 150}},
+                    RouteRow{"right_edge_is_outside_the_control",
+                             [](Scene& s) {
+                                 s.Drawn("A", &s.form, {10, 10, 30, 30});
+                             },
+                             {30, 20},
+                             "Form",
+                             {30, 20}},
+                    RouteRow{"last_pixel_before_the_edges_is_inside",
+                             [](Scene& s) {
+                                 s.Drawn("A", &s.form, {10, 10, 30, 30});
+                             },
+                             {29, 29},
+                             "A",
+                             {19, 19}},
+                    RouteRow{"windowed_child_lies_above_drawn_controls_of_its_parent",
+                             [](Scene& s) {
+                                 s.Panel("P", &s.form, {0, 0, 40, 40});
+                                 s.Drawn("A", &s.form, {10, 10, 60, 60});  // added after the panel, still below it
+                             },
+                             {20, 20},
+                             "P",
+                             {20, 20}},
+                    RouteRow{"drawn_control_takes_the_press_beside_the_windowed_child",
+                             [](Scene& s) {
+                                 s.Panel("P", &s.form, {0, 0, 40, 40});
+                                 s.Drawn("A", &s.form, {10, 10, 60, 60});
+                             },
+                             {45, 45},
+                             "A",
+                             {35, 35}},
+                    RouteRow{"later_windowed_child_lies_above_an_earlier_one",
+                             [](Scene& s) {
+                                 s.Panel("P", &s.form, {0, 0, 40, 40});
+                                 s.Panel("Q", &s.form, {20, 20, 60, 60});
+                             },
+                             {30, 30},
+                             "Q",
+                             {10, 10}},
+                    RouteRow{"hidden_windowed_child_lets_the_press_through",
+                             [](Scene& s) {
+                                 s.Drawn("A", &s.form, {10, 10, 60, 60});
+                                 s.Panel("P", &s.form, {0, 0, 40, 40})->Hide();
+                             },
+                             {20, 20},
+                             "A",
+                             {10, 10}},
+                    RouteRow{"reparenting_makes_a_control_the_last_of_its_new_parent",
+                             [](Scene& s) {
+                                 TwoOverlapping(s);
+                                 TPanel* p = s.Panel("P", &s.form, {200, 200, 250, 250});
+                                 s.Find("A")->SetParent(p);
+                                 s.Find("A")->SetParent(&s.form);
+                             },
+                             {40, 40},
+                             "A",
+                             {30, 30}},
+                    RouteRow{"giving_a_control_its_own_parent_again_puts_it_on_top",
+                             [](Scene& s) {
+                                 TwoOverlapping(s);
+                                 s.Find("A")->SetParent(&s.form);
+                             },
+                             {40, 40},
+                             "A",
+                             {30, 30}},
+                    RouteRow{"reparented_control_lies_at_its_bounds_in_the_new_parent",
+                             [](Scene& s) {
+                                 TPanel* p = s.Panel("P", &s.form, {100, 100, 180, 180});
+                                 s.Drawn("A", &s.form, {10, 10, 30, 30})->SetParent(p);
+                             },
+                             {115, 115},
+                             "A",
+                             {5, 5}},
+                    RouteRow{"press_inside_a_windowed_child_goes_to_the_drawn_control_in_it",
+                             [](Scene& s) {
+                                 TPanel* p = s.Panel("P", &s.form, {100, 100, 180, 180});
+                                 s.Drawn("C", p, {10, 10, 30, 30});
+                             },
+                             {115, 115},
+                             "C",
+                             {5, 5}},
+                    RouteRow{"press_on_the_bare_face_of_a_windowed_child_goes_to_it",
+                             [](Scene& s) {
+                                 TPanel* p = s.Panel("P", &s.form, {100, 100, 180, 180});
+                                 s.Drawn("C", p, {10, 10, 30, 30});
+                             },
+                             {170, 170},
+                             "P",
+                             {70, 70}},
+                    RouteRow{"disabled_drawn_control_in_a_windowed_child_is_skipped",
+                             [](Scene& s) {
+                                 TPanel* p = s.Panel("P", &s.form, {100, 100, 180, 180});
+                                 s.Drawn("C", p, {10, 10, 30, 30})->SetEnabled(false);
+                             },
+                             {115, 115},
+                             "P",
+                             {15, 15}},
+                    RouteRow{"nested_windowed_children_are_searched_inward",
+                             [](Scene& s) {
+                                 TPanel* p = s.Panel("P", &s.form, {50, 50, 150, 150});
+                                 TPanel* q = s.Panel("Q", p, {10, 10, 60, 60});
+                                 s.Drawn("C", q, {5, 5, 15, 15});
+                             },
+                             {66, 66},
+                             "C",
+                             {1, 1}},
+                    RouteRow{"part_of_a_child_outside_its_windowed_parent_is_not_hit",
+                             [](Scene& s) {
+                                 TPanel* p = s.Panel("P", &s.form, {100, 100, 150, 150});
+                                 s.Drawn("C", p, {40, 40, 70, 70});
+                             },
+                             {160, 160},
+                             "Form",
+                             {160, 160}}),
     RowName<RouteRow>);
 
 // --- Picking the receiver: the hold, then the capture window, then the hit test ---------------------
@@ -227,28 +275,58 @@ void Desk(Scene& s) {
     s.Panel("P", &s.form, {250, 90, 300, 140});
 }
 
-INSTANTIATE_TEST_SUITE_P(Priority, PickingTheReceiver, testing::Values(
-    PickRow{"held_control_wins_over_the_control_under_the_point", Desk, "A", "", {40, 40}, "A", {30, 30}},
-    PickRow{"held_control_wins_over_the_capture_window", Desk, "A", "Frame", {215, 115}, "A", {205, 105}},
-    PickRow{"held_control_hears_points_far_outside_it", Desk, "B", "", {-5, 500}, "B", {-35, 470}},
-    PickRow{"held_control_inside_a_window_is_measured_from_its_place_in_the_form", Desk, "C", "", {0, 0}, "C",
-            {-210, -110}},
-    PickRow{"capture_window_is_hit_tested_inside", Desk, "", "Frame", {215, 115}, "C", {5, 5}},
-    PickRow{"capture_window_takes_the_point_outside_its_children", Desk, "", "Frame", {40, 40}, "Frame", {-160, -60}},
-    PickRow{"capture_window_takes_the_point_under_a_panel_above_it", Desk, "", "Frame", {255, 95}, "Frame", {55, -5}},
-    PickRow{"topmost_windowed_child_under_the_point", Desk, "", "", {255, 120}, "P", {5, 30}},
-    PickRow{"hidden_windowed_child_is_skipped",
-            [](Scene& s) { Desk(s); s.Find("P")->Hide(); }, "", "", {255, 120}, "Frame", {55, 20}},
-    PickRow{"drawn_control_inside_the_windowed_child", Desk, "", "", {215, 115}, "C", {5, 5}},
-    PickRow{"last_drawn_control_under_the_point", Desk, "", "", {40, 40}, "B", {10, 10}},
-    PickRow{"hidden_drawn_control_is_skipped",
-            [](Scene& s) { Desk(s); s.Find("B")->Hide(); }, "", "", {40, 40}, "A", {30, 30}},
-    PickRow{"overlapping_computer_on_top_takes_the_press",
-            [](Scene& s) {
-                for (int i = 0; i < 5; ++i) s.Drawn("PC" + std::to_string(i), &s.form, {100 + 4 * i, 100, 132 + 4 * i, 132});
-            },
-            "", "", {120, 110}, "PC4", {4, 10}},
-    PickRow{"nothing_under_the_point_leaves_the_top_level", Desk, "", "", {150, 250}, "Form", {150, 250}}),
+INSTANTIATE_TEST_SUITE_P(
+    Priority, PickingTheReceiver,
+    testing::Values(
+        PickRow{"held_control_wins_over_the_control_under_the_point", Desk, "A", "", {40, 40}, "A", {30, 30}},
+        PickRow{"held_control_wins_over_the_capture_window", Desk, "A", "Frame", {215, 115}, "A", {205, 105}},
+        PickRow{"held_control_hears_points_far_outside_it", Desk, "B", "", {-5, 500}, "B", {-35, 470}},
+        PickRow{"held_control_inside_a_window_is_measured_from_its_place_in_the_form",
+                Desk,
+                "C",
+                "",
+                {0, 0},
+                "C",
+                {-210, -110}},
+        PickRow{"capture_window_is_hit_tested_inside", Desk, "", "Frame", {215, 115}, "C", {5, 5}},
+        PickRow{
+            "capture_window_takes_the_point_outside_its_children", Desk, "", "Frame", {40, 40}, "Frame", {-160, -60}},
+        PickRow{
+            "capture_window_takes_the_point_under_a_panel_above_it", Desk, "", "Frame", {255, 95}, "Frame", {55, -5}},
+        PickRow{"topmost_windowed_child_under_the_point", Desk, "", "", {255, 120}, "P", {5, 30}},
+        PickRow{"hidden_windowed_child_is_skipped",
+                [](Scene& s) {
+                    Desk(s);
+                    s.Find("P")->Hide();
+                },
+                "",
+                "",
+                {255, 120},
+                "Frame",
+                {55, 20}},
+        PickRow{"drawn_control_inside_the_windowed_child", Desk, "", "", {215, 115}, "C", {5, 5}},
+        PickRow{"last_drawn_control_under_the_point", Desk, "", "", {40, 40}, "B", {10, 10}},
+        PickRow{"hidden_drawn_control_is_skipped",
+                [](Scene& s) {
+                    Desk(s);
+                    s.Find("B")->Hide();
+                },
+                "",
+                "",
+                {40, 40},
+                "A",
+                {30, 30}},
+        PickRow{"overlapping_computer_on_top_takes_the_press",
+                [](Scene& s) {
+                    for (int i = 0; i < 5; ++i)
+                        s.Drawn("PC" + std::to_string(i), &s.form, {100 + 4 * i, 100, 132 + 4 * i, 132});
+                },
+                "",
+                "",
+                {120, 110},
+                "PC4",
+                {4, 10}},
+        PickRow{"nothing_under_the_point_leaves_the_top_level", Desk, "", "", {150, 250}, "Form", {150, 250}}),
     RowName<PickRow>);
 
 // --- What a parent hears of its children -------------------------------------------------------------
@@ -294,30 +372,36 @@ TEST_P(ChildChanges, TheParentHearsEachChangeOnce) {
 }
 
 using C = TChildChange;
-INSTANTIATE_TEST_SUITE_P(Notification, ChildChanges, testing::Values(
-    ChangeRow{"set_bounds_is_heard_once", [](SolidControl& c, ListeningPanel&) { c.SetBounds(1, 2, 3, 4); }, {C::Bounds}},
-    ChangeRow{"set_left_is_heard_once", [](SolidControl& c, ListeningPanel&) { c.SetLeft(50); }, {C::Bounds}},
-    ChangeRow{"unchanged_bounds_are_not_heard", [](SolidControl& c, ListeningPanel&) { c.SetBounds(10, 10, 20, 20); },
-              {}},
-    ChangeRow{"hiding_is_heard", [](SolidControl& c, ListeningPanel&) { c.Hide(); }, {C::Visible}},
-    ChangeRow{"showing_a_shown_control_is_not_heard", [](SolidControl& c, ListeningPanel&) { c.Show(); }, {}},
-    ChangeRow{"alignment_is_heard", [](SolidControl& c, ListeningPanel&) { c.SetAlign(TAlign::alTop); }, {C::Align}},
-    ChangeRow{"taking_the_child_off_is_heard", [](SolidControl& c, ListeningPanel&) { c.SetParent(nullptr); },
-              {C::Removed}},
-    ChangeRow{"a_destroyed_child_is_heard_as_removed", [](SolidControl& c, ListeningPanel&) { delete &c; },
-              {C::Removed}},
-    ChangeRow{"a_child_moved_to_another_parent_is_removed_from_this_one",
-              [](SolidControl& c, ListeningPanel& other) {
-                  c.SetParent(&other);
-                  ASSERT_EQ(other.Heard.size(), 1u);
-                  EXPECT_EQ(other.Heard[0].second, C::Inserted);
-                  c.SetBounds(0, 0, 5, 5);  // heard by the new parent only
-                  EXPECT_EQ(other.Heard.size(), 2u);
-              },
-              {C::Removed}},
-    ChangeRow{"given_the_same_parent_again_it_is_removed_and_inserted",
-              [](SolidControl& c, ListeningPanel&) { c.SetParent(c.Parent()); },
-              {C::Removed, C::Inserted}}),
+INSTANTIATE_TEST_SUITE_P(
+    Notification, ChildChanges,
+    testing::Values(
+        ChangeRow{
+            "set_bounds_is_heard_once", [](SolidControl& c, ListeningPanel&) { c.SetBounds(1, 2, 3, 4); }, {C::Bounds}},
+        ChangeRow{"set_left_is_heard_once", [](SolidControl& c, ListeningPanel&) { c.SetLeft(50); }, {C::Bounds}},
+        ChangeRow{"unchanged_bounds_are_not_heard",
+                  [](SolidControl& c, ListeningPanel&) { c.SetBounds(10, 10, 20, 20); },
+                  {}},
+        ChangeRow{"hiding_is_heard", [](SolidControl& c, ListeningPanel&) { c.Hide(); }, {C::Visible}},
+        ChangeRow{"showing_a_shown_control_is_not_heard", [](SolidControl& c, ListeningPanel&) { c.Show(); }, {}},
+        ChangeRow{
+            "alignment_is_heard", [](SolidControl& c, ListeningPanel&) { c.SetAlign(TAlign::alTop); }, {C::Align}},
+        ChangeRow{"taking_the_child_off_is_heard",
+                  [](SolidControl& c, ListeningPanel&) { c.SetParent(nullptr); },
+                  {C::Removed}},
+        ChangeRow{
+            "a_destroyed_child_is_heard_as_removed", [](SolidControl& c, ListeningPanel&) { delete &c; }, {C::Removed}},
+        ChangeRow{"a_child_moved_to_another_parent_is_removed_from_this_one",
+                  [](SolidControl& c, ListeningPanel& other) {
+                      c.SetParent(&other);
+                      ASSERT_EQ(other.Heard.size(), 1u);
+                      EXPECT_EQ(other.Heard[0].second, C::Inserted);
+                      c.SetBounds(0, 0, 5, 5);  // heard by the new parent only
+                      EXPECT_EQ(other.Heard.size(), 2u);
+                  },
+                  {C::Removed}},
+        ChangeRow{"given_the_same_parent_again_it_is_removed_and_inserted",
+                  [](SolidControl& c, ListeningPanel&) { c.SetParent(c.Parent()); },
+                  {C::Removed, C::Inserted}}),
     RowName<ChangeRow>);
 
 // --- The hold: a left press on a drawn control ---------------------------------------------------
@@ -512,7 +596,8 @@ struct TeardownScene : Scene {
     TPanel* frame = nullptr;
     SolidControl* c = nullptr;
     std::unique_ptr<TForm> other = std::make_unique<TForm>(nullptr);
-    std::unique_ptr<SolidControl> survivor = std::make_unique<SolidControl>(nullptr, nullptr, "Survivor", TRect{0, 0, 20, 20});
+    std::unique_ptr<SolidControl> survivor =
+        std::make_unique<SolidControl>(nullptr, nullptr, "Survivor", TRect{0, 0, 20, 20});
     std::unique_ptr<TPanel> strayPanel = std::make_unique<TPanel>(nullptr);
 };
 
@@ -556,55 +641,74 @@ void CarryA(TeardownScene& s) {
     s.a->SetParent(s.frame);
 }
 
-INSTANTIATE_TEST_SUITE_P(Teardown, LettingGo, testing::Values(
-    TeardownRow{"destroyed_holder", PressA, [](TeardownScene& s) { delete s.a; s.a = nullptr; }, false, true, "B"},
-    TeardownRow{"hidden_holder", PressA, [](TeardownScene& s) { s.a->Hide(); }, false, true, "B"},
-    TeardownRow{"holder_taken_off_its_parent", PressA, [](TeardownScene& s) { s.a->SetParent(nullptr); }, false, true,
-                "B"},
-    TeardownRow{"holder_inside_a_hidden_panel", [](TeardownScene& s) { s.Press({210, 210}); },
-                [](TeardownScene& s) { s.frame->Hide(); }, false, true, "B"},
-    TeardownRow{"destroyed_capture_window", CaptureFrame,
-                [](TeardownScene& s) { delete s.frame; s.frame = nullptr; s.c = nullptr; }, true, false, "B"},
-    TeardownRow{"hidden_capture_window", CaptureFrame, [](TeardownScene& s) { s.frame->Hide(); }, true, false, "B"},
-    TeardownRow{"capture_window_taken_off_its_parent", CaptureFrame,
-                [](TeardownScene& s) { s.frame->SetParent(nullptr); }, true, false, "B"},
-    TeardownRow{"destroyed_parent_of_the_carried_holder", CarryA,
-                [](TeardownScene& s) {
-                    delete s.frame;
-                    s.frame = nullptr;
-                    s.c = nullptr;
-                    EXPECT_EQ(s.a->Parent(), nullptr) << "A is owned by the form, and only detached";
-                },
-                false, false, "B"},
-    TeardownRow{"destroyed_form_of_the_holder",
-                [](TeardownScene& s) {
-                    s.other->HostMouse(TMouseAction::Down, TMouseButton::mbLeft, {ssLeft}, {5, 5});
-                    ASSERT_EQ(GetCaptureControl(), s.survivor.get());
-                },
-                [](TeardownScene& s) {
-                    s.other.reset();
-                    EXPECT_EQ(s.survivor->Parent(), nullptr);
-                },
-                false, true, "B"},
-    TeardownRow{"hidden_form_of_the_holder",
-                [](TeardownScene& s) {
-                    s.other->Show();
-                    s.other->HostMouse(TMouseAction::Down, TMouseButton::mbLeft, {ssLeft}, {5, 5});
-                    ASSERT_EQ(GetCaptureControl(), s.survivor.get());
-                },
-                [](TeardownScene& s) { s.other->Hide(); }, false, true, "B"},
-    TeardownRow{"destroyed_form_of_the_capture_window", [](TeardownScene& s) { SetCapture(s.strayPanel.get()); },
-                [](TeardownScene& s) { s.other.reset(); }, true, false, "B"},
-    // The drag: the frame takes the carried icon in while the icon holds the mouse.
-    TeardownRow{"holder_given_a_new_parent_keeps_the_mouse", CarryA, [](TeardownScene&) {}, true, true, "A"},
-    TeardownRow{"capture_window_given_a_new_parent_keeps_the_capture", CaptureFrame,
-                [](TeardownScene& s) { s.frame->SetParent(s.other.get()); }, true, true, "Frame"},
-    TeardownRow{"destroying_another_control_keeps_the_hold", PressA, [](TeardownScene& s) { delete s.b; s.b = nullptr; },
-                true, true, "A"},
-    TeardownRow{"hiding_another_control_keeps_the_hold", PressA, [](TeardownScene& s) { s.b->Hide(); }, true, true,
-                "A"},
-    TeardownRow{"hiding_a_panel_beside_the_holder_keeps_the_hold", PressA, [](TeardownScene& s) { s.frame->Hide(); },
-                true, true, "A"}),
+INSTANTIATE_TEST_SUITE_P(
+    Teardown, LettingGo,
+    testing::Values(
+        TeardownRow{"destroyed_holder", PressA,
+                    [](TeardownScene& s) {
+                        delete s.a;
+                        s.a = nullptr;
+                    },
+                    false, true, "B"},
+        TeardownRow{"hidden_holder", PressA, [](TeardownScene& s) { s.a->Hide(); }, false, true, "B"},
+        TeardownRow{"holder_taken_off_its_parent", PressA, [](TeardownScene& s) { s.a->SetParent(nullptr); }, false,
+                    true, "B"},
+        TeardownRow{"holder_inside_a_hidden_panel",
+                    [](TeardownScene& s) {
+                        s.Press({210, 210});
+                    },
+                    [](TeardownScene& s) { s.frame->Hide(); }, false, true, "B"},
+        TeardownRow{"destroyed_capture_window", CaptureFrame,
+                    [](TeardownScene& s) {
+                        delete s.frame;
+                        s.frame = nullptr;
+                        s.c = nullptr;
+                    },
+                    true, false, "B"},
+        TeardownRow{"hidden_capture_window", CaptureFrame, [](TeardownScene& s) { s.frame->Hide(); }, true, false, "B"},
+        TeardownRow{"capture_window_taken_off_its_parent", CaptureFrame,
+                    [](TeardownScene& s) { s.frame->SetParent(nullptr); }, true, false, "B"},
+        TeardownRow{"destroyed_parent_of_the_carried_holder", CarryA,
+                    [](TeardownScene& s) {
+                        delete s.frame;
+                        s.frame = nullptr;
+                        s.c = nullptr;
+                        EXPECT_EQ(s.a->Parent(), nullptr) << "A is owned by the form, and only detached";
+                    },
+                    false, false, "B"},
+        TeardownRow{"destroyed_form_of_the_holder",
+                    [](TeardownScene& s) {
+                        s.other->HostMouse(TMouseAction::Down, TMouseButton::mbLeft, {ssLeft}, {5, 5});
+                        ASSERT_EQ(GetCaptureControl(), s.survivor.get());
+                    },
+                    [](TeardownScene& s) {
+                        s.other.reset();
+                        EXPECT_EQ(s.survivor->Parent(), nullptr);
+                    },
+                    false, true, "B"},
+        TeardownRow{"hidden_form_of_the_holder",
+                    [](TeardownScene& s) {
+                        s.other->Show();
+                        s.other->HostMouse(TMouseAction::Down, TMouseButton::mbLeft, {ssLeft}, {5, 5});
+                        ASSERT_EQ(GetCaptureControl(), s.survivor.get());
+                    },
+                    [](TeardownScene& s) { s.other->Hide(); }, false, true, "B"},
+        TeardownRow{"destroyed_form_of_the_capture_window", [](TeardownScene& s) { SetCapture(s.strayPanel.get()); },
+                    [](TeardownScene& s) { s.other.reset(); }, true, false, "B"},
+        // The drag: the frame takes the carried icon in while the icon holds the mouse.
+        TeardownRow{"holder_given_a_new_parent_keeps_the_mouse", CarryA, [](TeardownScene&) {}, true, true, "A"},
+        TeardownRow{"capture_window_given_a_new_parent_keeps_the_capture", CaptureFrame,
+                    [](TeardownScene& s) { s.frame->SetParent(s.other.get()); }, true, true, "Frame"},
+        TeardownRow{"destroying_another_control_keeps_the_hold", PressA,
+                    [](TeardownScene& s) {
+                        delete s.b;
+                        s.b = nullptr;
+                    },
+                    true, true, "A"},
+        TeardownRow{"hiding_another_control_keeps_the_hold", PressA, [](TeardownScene& s) { s.b->Hide(); }, true, true,
+                    "A"},
+        TeardownRow{"hiding_a_panel_beside_the_holder_keeps_the_hold", PressA,
+                    [](TeardownScene& s) { s.frame->Hide(); }, true, true, "A"}),
     RowName<TeardownRow>);
 
 // --- The host window -------------------------------------------------------------------------------

@@ -66,7 +66,8 @@ TEST_P(ThemeIconTest, IsTheWindowIconAtThatSize) {
             for (int sy = std::max(y0, 0); sy <= std::min(y1, 31) && !found; ++sy)
                 for (int sx = std::max(x0, 0); sx <= std::min(x1, 31) && !found; ++sx)
                     found = icon.pixel(sx, sy) == picture.pixel(x, y);
-            if (!found && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture.pixel(x, y);
+            if (!found && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture.pixel(x, y);
         }
     }
     EXPECT_EQ(wrong, 0);

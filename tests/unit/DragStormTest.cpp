@@ -140,7 +140,8 @@ TEST_F(DragStorm, EveryComputerStaysWholeUnderRandomMouseInput) {
     // Far outside one time in twenty.
     auto somewhere = [&] { return Somewhere(5, 0); };
     auto onAComputer = [&]() -> QPoint {
-        const auto& e = FModel.entries[static_cast<std::size_t>(Uniform(0, static_cast<int>(FModel.entries.size()) - 1))];
+        const auto& e =
+            FModel.entries[static_cast<std::size_t>(Uniform(0, static_cast<int>(FModel.entries.size()) - 1))];
         return e.at + QPoint(Uniform(0, 31), Uniform(0, 31));
     };
 

@@ -77,7 +77,6 @@ struct StepRow {
     QPoint seen;  // where the computer shows after the step, from where it stood
 };
 
-
 class DragStep : public DragTest, public testing::WithParamInterface<StepRow> {};
 
 TEST_P(DragStep, MovesBetweenIdleAndCarrying) {
@@ -114,23 +113,35 @@ TEST_P(DragStep, MovesBetweenIdleAndCarrying) {
     if (!(Held() & Qt::LeftButton)) ExpectIdle();
 }
 
-INSTANTIATE_TEST_SUITE_P(DragSteps, DragStep, testing::Values(
-    StepRow{"idle_left_press_picks_up", Start::Idle, Act::Press, Qt::LeftButton, {0, 0}, true, {0, 0}},
-    StepRow{"idle_move_with_buttons_up", Start::Idle, Act::Move, Qt::NoButton, {30, 20}, false, {0, 0}},
-    StepRow{"idle_left_release_without_press", Start::Idle, Act::Release, Qt::LeftButton, {0, 0}, false, {0, 0}},
-    StepRow{"idle_right_press", Start::Idle, Act::Press, Qt::RightButton, {0, 0}, false, {0, 0}},
-    StepRow{"idle_right_release", Start::Idle, Act::Release, Qt::RightButton, {0, 0}, false, {0, 0}},
-    StepRow{"idle_middle_press", Start::Idle, Act::Press, Qt::MiddleButton, {0, 0}, false, {0, 0}},
-    StepRow{"idle_middle_release", Start::Idle, Act::Release, Qt::MiddleButton, {0, 0}, false, {0, 0}},
-    StepRow{"carrying_left_move", Start::Carrying, Act::Move, Qt::NoButton, {30, 20}, true, {30, 20}},
-    StepRow{"carrying_move_without_left_state", Start::Carrying, Act::MoveWithoutLeftState, Qt::NoButton,
-            {30, 20}, true, {0, 0}},
-    StepRow{"carrying_right_press", Start::Carrying, Act::Press, Qt::RightButton, {30, 20}, true, {0, 0}},
-    StepRow{"carrying_right_release", Start::Carrying, Act::Release, Qt::RightButton, {30, 20}, true, {0, 0}},
-    StepRow{"carrying_middle_press", Start::Carrying, Act::Press, Qt::MiddleButton, {30, 20}, true, {0, 0}},
-    StepRow{"carrying_middle_release", Start::Carrying, Act::Release, Qt::MiddleButton, {30, 20}, true, {0, 0}},
-    StepRow{"carrying_left_release_puts_down_where_seen", Start::Carrying, Act::Release, Qt::LeftButton, {30, 20},
-            false, {0, 0}}),
+INSTANTIATE_TEST_SUITE_P(
+    DragSteps, DragStep,
+    testing::Values(
+        StepRow{"idle_left_press_picks_up", Start::Idle, Act::Press, Qt::LeftButton, {0, 0}, true, {0, 0}},
+        StepRow{"idle_move_with_buttons_up", Start::Idle, Act::Move, Qt::NoButton, {30, 20}, false, {0, 0}},
+        StepRow{"idle_left_release_without_press", Start::Idle, Act::Release, Qt::LeftButton, {0, 0}, false, {0, 0}},
+        StepRow{"idle_right_press", Start::Idle, Act::Press, Qt::RightButton, {0, 0}, false, {0, 0}},
+        StepRow{"idle_right_release", Start::Idle, Act::Release, Qt::RightButton, {0, 0}, false, {0, 0}},
+        StepRow{"idle_middle_press", Start::Idle, Act::Press, Qt::MiddleButton, {0, 0}, false, {0, 0}},
+        StepRow{"idle_middle_release", Start::Idle, Act::Release, Qt::MiddleButton, {0, 0}, false, {0, 0}},
+        StepRow{"carrying_left_move", Start::Carrying, Act::Move, Qt::NoButton, {30, 20}, true, {30, 20}},
+        StepRow{"carrying_move_without_left_state",
+                Start::Carrying,
+                Act::MoveWithoutLeftState,
+                Qt::NoButton,
+                {30, 20},
+                true,
+                {0, 0}},
+        StepRow{"carrying_right_press", Start::Carrying, Act::Press, Qt::RightButton, {30, 20}, true, {0, 0}},
+        StepRow{"carrying_right_release", Start::Carrying, Act::Release, Qt::RightButton, {30, 20}, true, {0, 0}},
+        StepRow{"carrying_middle_press", Start::Carrying, Act::Press, Qt::MiddleButton, {30, 20}, true, {0, 0}},
+        StepRow{"carrying_middle_release", Start::Carrying, Act::Release, Qt::MiddleButton, {30, 20}, true, {0, 0}},
+        StepRow{"carrying_left_release_puts_down_where_seen",
+                Start::Carrying,
+                Act::Release,
+                Qt::LeftButton,
+                {30, 20},
+                false,
+                {0, 0}}),
     RowName<StepRow>);
 
 // --- Clicks and drags -------------------------------------------------------------------------
@@ -172,7 +183,6 @@ struct DragRow {
     int steps;
 };
 
-
 class DragBy : public DragTest, public testing::WithParamInterface<DragRow> {};
 
 TEST_P(DragBy, LandsWhereItWasCarriedWithItsLabelUnderIt) {
@@ -196,13 +206,11 @@ TEST_P(DragBy, LandsWhereItWasCarriedWithItsLabelUnderIt) {
     ExpectIdle();
 }
 
-INSTANTIATE_TEST_SUITE_P(DragDistances, DragBy, testing::Values(
-    DragRow{"right_and_down", 50, 30, 1},
-    DragRow{"left_and_up", -40, -25, 1},
-    DragRow{"straight_down", 0, 100, 1},
-    DragRow{"far_in_many_steps", 300, -150, 25},
-    DragRow{"out_and_back", 0, 0, 1}),
-    RowName<DragRow>);
+INSTANTIATE_TEST_SUITE_P(DragDistances, DragBy,
+                         testing::Values(DragRow{"right_and_down", 50, 30, 1}, DragRow{"left_and_up", -40, -25, 1},
+                                         DragRow{"straight_down", 0, 100, 1},
+                                         DragRow{"far_in_many_steps", 300, -150, 25}, DragRow{"out_and_back", 0, 0, 1}),
+                         RowName<DragRow>);
 
 TEST_F(DragTest, MoveWithTheLeftButtonUpChangesNothing) {
     const Computer c = AddComputer("PC01", 200, 250);
@@ -338,7 +346,6 @@ struct ErrorRow {
     QPoint seen;  // where the computer ends up, from where it stood
 };
 
-
 class DragError : public DragTest, public testing::WithParamInterface<ErrorRow> {};
 
 // The error boundary ends the capture: the held icon gets a left release, which puts the
@@ -359,7 +366,7 @@ TEST_P(DragError, EndsTheCaptureAndPutsTheComputerDown) {
     switch (row.step) {
     case FailingStep::Press:
         c.icon->OnMouseDown = [h = c.icon->OnMouseDown, failOnce](TObject* s, TMouseButton b, TShiftState sh, int x,
-                                                                   int y) {
+                                                                  int y) {
             h(s, b, sh, x, y);
             failOnce();
         };
@@ -372,7 +379,7 @@ TEST_P(DragError, EndsTheCaptureAndPutsTheComputerDown) {
         break;
     case FailingStep::Release:
         c.icon->OnMouseUp = [h = c.icon->OnMouseUp, failOnce](TObject* s, TMouseButton b, TShiftState sh, int x,
-                                                               int y) {
+                                                              int y) {
             h(s, b, sh, x, y);
             failOnce();
         };
@@ -406,11 +413,11 @@ TEST_P(DragError, EndsTheCaptureAndPutsTheComputerDown) {
     EXPECT_TRUE(Dialogs->Take().errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(DragErrors, DragError, testing::Values(
-    ErrorRow{"in_the_press", FailingStep::Press, {0, 0}},
-    ErrorRow{"in_a_move", FailingStep::Move, {30, 20}},
-    ErrorRow{"in_the_release", FailingStep::Release, {30, 20}}),
-    RowName<ErrorRow>);
+INSTANTIATE_TEST_SUITE_P(DragErrors, DragError,
+                         testing::Values(ErrorRow{"in_the_press", FailingStep::Press, {0, 0}},
+                                         ErrorRow{"in_a_move", FailingStep::Move, {30, 20}},
+                                         ErrorRow{"in_the_release", FailingStep::Release, {30, 20}}),
+                         RowName<ErrorRow>);
 
 // --- The ends of the coordinate range -----------------------------------------------------------
 

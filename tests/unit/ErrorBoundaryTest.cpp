@@ -73,25 +73,24 @@ TEST_P(ErrorDisplay, ShowsTheMessageAsPlainTextUnderTheApplicationTitle) {
     EXPECT_EQ(box.buttons, 1) << "one OK button";
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, ErrorDisplay, testing::Values(
-    DisplayRow{"message_gets_a_full_stop",
-               [] { throw EConvertError("'7a' is not a valid integer value"); },
-               "'7a' is not a valid integer value."},
-    DisplayRow{"message_ending_in_a_full_stop_keeps_one",
-               [] { throw Exception("Bitmap image is not valid."); }, "Bitmap image is not valid."},
-    DisplayRow{"message_ending_in_a_closing_bracket_gets_none",
-               [] { throw Exception("Cannot open file (D:)"); }, "Cannot open file (D:)"},
-    DisplayRow{"message_ending_in_a_chinese_character_gets_one",
-               [] { throw Exception("電腦"); }, "電腦."},
-    DisplayRow{"empty_message_stays_empty", [] { throw Exception(""); }, ""},
-    DisplayRow{"a_word_longer_than_any_line_stays_whole",
-               [] { throw EComponentError("''1" + std::string(254, 'a') + "'' is not a valid component name"); },
-               "''1" + std::string(254, 'a') + "'' is not a valid component name."},
-    DisplayRow{"markup_is_shown_literally", [] { throw Exception("<b>x</b>"); }, "<b>x</b>."},
-    DisplayRow{"standard_exception_shows_its_text",
-               [] { throw std::runtime_error("disk full"); }, "disk full."},
-    DisplayRow{"out_of_memory", [] { throw std::bad_alloc(); }, "Out of memory."},
-    DisplayRow{"anything_else_shows_an_empty_text", [] { throw 42; }, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrorDisplay,
+    testing::Values(
+        DisplayRow{"message_gets_a_full_stop", [] { throw EConvertError("'7a' is not a valid integer value"); },
+                   "'7a' is not a valid integer value."},
+        DisplayRow{"message_ending_in_a_full_stop_keeps_one", [] { throw Exception("Bitmap image is not valid."); },
+                   "Bitmap image is not valid."},
+        DisplayRow{"message_ending_in_a_closing_bracket_gets_none", [] { throw Exception("Cannot open file (D:)"); },
+                   "Cannot open file (D:)"},
+        DisplayRow{"message_ending_in_a_chinese_character_gets_one", [] { throw Exception("電腦"); }, "電腦."},
+        DisplayRow{"empty_message_stays_empty", [] { throw Exception(""); }, ""},
+        DisplayRow{"a_word_longer_than_any_line_stays_whole",
+                   [] { throw EComponentError("''1" + std::string(254, 'a') + "'' is not a valid component name"); },
+                   "''1" + std::string(254, 'a') + "'' is not a valid component name."},
+        DisplayRow{"markup_is_shown_literally", [] { throw Exception("<b>x</b>"); }, "<b>x</b>."},
+        DisplayRow{"standard_exception_shows_its_text", [] { throw std::runtime_error("disk full"); }, "disk full."},
+        DisplayRow{"out_of_memory", [] { throw std::bad_alloc(); }, "Out of memory."},
+        DisplayRow{"anything_else_shows_an_empty_text", [] { throw 42; }, ""}),
     RowName<DisplayRow>);
 
 TEST_F(ErrorBoundary, TheCaptionFollowsTheApplicationTitle) {
@@ -191,7 +190,9 @@ TEST_F(ErrorWhileHolding, AnErrorFromThatReleaseIsShownAfterTheFirst) {
 // exception thrown into Qt.
 TEST_F(ErrorWhileHolding, AnErrorInAMouseHandlerIsShownByTheHostWindow) {
     toolkit_test::ShowForm(*form);
-    held->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { throw EConvertError("'' is not a valid integer value"); };
+    held->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        throw EConvertError("'' is not a valid integer value");
+    };
     ModalDriver boxes;
     QTest::mousePress(toolkit_test::HostWidget(*form), Qt::LeftButton, Qt::NoModifier, QPoint(15, 15));
     ASSERT_EQ(boxes.Log().errors.size(), 1u);

@@ -46,45 +46,45 @@ class DescriptionReader : public ToolkitTest {};
 
 TEST_F(DescriptionReader, BuildsTheControlsInOrderWithTheirSettingsFieldsAndHandlers) {
     const std::string text = Lines({
-        "object MainForm: TTestForm",               // 1
-        "  Left = 10",                              // 2
-        "  Caption = 'Room ''A'''",                 // 3
-        "  // the toolbar with its two buttons",    // 4
-        "",                                         // 5
-        "  object Bar: TToolBar",                   // 6
-        "    ButtonHeight = 40",                    // 7
-        "    EdgeBorders = []",                     // 8
-        "    Color = clScrollBar",                  // 9
-        "    object Add: TSpeedButton",             // 10
-        "      Width = 50",                         // 11
-        "      Caption = '新增'",                   // 12
-        "      Glyph = 'glyph1.bmp'",               // 13
-        "      Cursor = crHandPoint",               // 14
-        "      OnClick = AddClick",                 // 15
-        "    end",                                  // 16
-        "    object Remove: TSpeedButton",          // 17
-        "      Caption = 'Remove'",                 // 18
-        "    end",                                  // 19
-        "  end",                                    // 20
-        "  object Map: TImage",                     // 21
-        "    Left = 5",                             // 22
-        "    Top = -80",                            // 23
-        "    Width = 64",                           // 24
-        "    Height = 48",                          // 25
-        "    Stretch = True",                       // 26
-        "    Picture = 'map.jpg'",                  // 27
-        "  end",                                    // 28
-        "  object Title: TLabel",                   // 29
-        "    AutoSize = False",                     // 30
-        "    Color = clWhite",                      // 31
-        "    Font.Style = [fsBold]",                // 32
-        "    Visible = False",                      // 33
-        "  end",                                    // 34
-        "  object Frame: TPanel",                   // 35
-        "    BevelInner = bvLowered",               // 36
-        "    BevelOuter = bvLowered",               // 37
-        "  end",                                    // 38
-        "end",                                      // 39
+        "object MainForm: TTestForm",             // 1
+        "  Left = 10",                            // 2
+        "  Caption = 'Room ''A'''",               // 3
+        "  // the toolbar with its two buttons",  // 4
+        "",                                       // 5
+        "  object Bar: TToolBar",                 // 6
+        "    ButtonHeight = 40",                  // 7
+        "    EdgeBorders = []",                   // 8
+        "    Color = clScrollBar",                // 9
+        "    object Add: TSpeedButton",           // 10
+        "      Width = 50",                       // 11
+        "      Caption = '新增'",                 // 12
+        "      Glyph = 'glyph1.bmp'",             // 13
+        "      Cursor = crHandPoint",             // 14
+        "      OnClick = AddClick",               // 15
+        "    end",                                // 16
+        "    object Remove: TSpeedButton",        // 17
+        "      Caption = 'Remove'",               // 18
+        "    end",                                // 19
+        "  end",                                  // 20
+        "  object Map: TImage",                   // 21
+        "    Left = 5",                           // 22
+        "    Top = -80",                          // 23
+        "    Width = 64",                         // 24
+        "    Height = 48",                        // 25
+        "    Stretch = True",                     // 26
+        "    Picture = 'map.jpg'",                // 27
+        "  end",                                  // 28
+        "  object Title: TLabel",                 // 29
+        "    AutoSize = False",                   // 30
+        "    Color = clWhite",                    // 31
+        "    Font.Style = [fsBold]",              // 32
+        "    Visible = False",                    // 33
+        "  end",                                  // 34
+        "  object Frame: TPanel",                 // 35
+        "    BevelInner = bvLowered",             // 36
+        "    BevelOuter = bvLowered",             // 37
+        "  end",                                  // 38
+        "end",                                    // 39
     });
 
     TForm form(nullptr);
@@ -167,7 +167,7 @@ TEST_F(DescriptionReader, KnowsEveryClassAndSettingOfTheProgramsWindow) {
     std::set<std::string> created;
     int settings = 0;
     std::function<void(const DescriptionObject&, const std::string&)> check = [&](const DescriptionObject& object,
-                                                                                 const std::string& cls) {
+                                                                                  const std::string& cls) {
         for (const DescriptionSetting& s : object.Settings) {
             EXPECT_NE(registry.FindProperty(cls, s.Property), nullptr) << cls << "." << s.Property;
             ++settings;
@@ -205,13 +205,11 @@ bool Is(TComponent* c) {
     return dynamic_cast<T*>(c) != nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, DescriptionClass, testing::Values(
-    ClassRow{"TImage", Is<TImage>},
-    ClassRow{"TLabel", Is<TLabel>},
-    ClassRow{"TPanel", Is<TPanel>},
-    ClassRow{"TToolBar", Is<TToolBar>},
-    ClassRow{"TSpeedButton", Is<TSpeedButton>}),
-    RowName<ClassRow>);
+INSTANTIATE_TEST_SUITE_P(Classes, DescriptionClass,
+                         testing::Values(ClassRow{"TImage", Is<TImage>}, ClassRow{"TLabel", Is<TLabel>},
+                                         ClassRow{"TPanel", Is<TPanel>}, ClassRow{"TToolBar", Is<TToolBar>},
+                                         ClassRow{"TSpeedButton", Is<TSpeedButton>}),
+                         RowName<ClassRow>);
 
 // What the form designer stores and this toolkit has no use for is read and let be, each
 // setting still checked for its kind of value.
@@ -285,101 +283,96 @@ TEST_P(DescriptionError, NamesTheLineAndTheProblem) {
     for (TComponent* c : form.Components()) EXPECT_FALSE(c->Loading()) << c->Name() << " was left loading";
 }
 
-INSTANTIATE_TEST_SUITE_P(Descriptions, DescriptionError, testing::Values(
-    ErrorRow{"unknown_class",
-             Lines({"object MainForm: TTestForm", "  object B: TButton", "  end", "end"}),
-             "test.form line 2: unknown class TButton"},
-    ErrorRow{"a_base_class_cannot_be_created",
-             Lines({"object MainForm: TTestForm", "  object B: TGraphicControl", "  end", "end"}),
-             "test.form line 2: unknown class TGraphicControl"},
-    ErrorRow{"unknown_property_of_the_form",
-             Lines({"object MainForm: TTestForm", "  Colour = clWhite", "end"}),
-             "test.form line 2: unknown property 'Colour' of class TForm"},
-    ErrorRow{"unknown_property_counts_blank_and_comment_lines",
-             Lines({"object MainForm: TTestForm", "", "  // the title", "  object L: TLabel", "    Stretch = True",
-                    "  end", "end"}),
-             "test.form line 5: unknown property 'Stretch' of class TLabel"},
-    ErrorRow{"text_where_a_number_belongs",
-             Lines({"object MainForm: TTestForm", "  Left = '10'", "end"}),
-             "test.form line 2: property 'Left' of class TForm takes an integer"},
-    ErrorRow{"number_beyond_the_integer_range",
-             Lines({"object MainForm: TTestForm", "  Left = 2147483648", "end"}),
-             "test.form line 2: property 'Left' of class TForm takes an integer"},
-    ErrorRow{"number_where_true_or_false_belongs",
-             Lines({"object MainForm: TTestForm", "  AutoScroll = 1", "end"}),
-             "test.form line 2: property 'AutoScroll' of class TForm takes True or False"},
-    ErrorRow{"unknown_member_of_a_choice",
-             Lines({"object MainForm: TTestForm", "  object F: TPanel", "    BevelOuter = bvSunken", "  end", "end"}),
-             "test.form line 3: property 'BevelOuter' of class TPanel takes one of bvLowered, bvNone, bvRaised"},
-    ErrorRow{"stored_setting_with_a_value_of_the_wrong_kind",
-             Lines({"object MainForm: TTestForm", "  PixelsPerInch = True", "end"}),
-             "test.form line 2: property 'PixelsPerInch' of class TForm takes an integer"},
-    ErrorRow{"glyph_layout_other_than_above_the_caption",
-             Lines({"object MainForm: TTestForm", "  object B: TSpeedButton", "    Layout = blGlyphLeft", "  end",
-                    "end"}),
-             "test.form line 3: property 'Layout' of class TSpeedButton takes one of blGlyphTop"},
-    ErrorRow{"stored_setting_of_another_class",
-             Lines({"object MainForm: TTestForm", "  object L: TLabel", "    Center = True", "  end", "end"}),
-             "test.form line 3: unknown property 'Center' of class TLabel"},
-    ErrorRow{"unknown_handler",
-             Lines({"object MainForm: TTestForm", "  object B: TToolBar", "    object Add: TSpeedButton",
-                    "      OnClick = RemoveClick", "    end", "  end", "end"}),
-             "test.form line 4: property 'OnClick' of class TSpeedButton takes a handler of the form, not 'RemoveClick'"},
-    ErrorRow{"handler_given_as_text",
-             Lines({"object MainForm: TTestForm", "  object L: TLabel", "    OnClick = 'AddClick'", "  end", "end"}),
-             "test.form line 3: property 'OnClick' of class TLabel takes a handler name"},
-    ErrorRow{"unterminated_text",
-             Lines({"object MainForm: TTestForm", "  Caption = 'Room A", "end"}),
-             "test.form line 2: unterminated text"},
-    ErrorRow{"text_ending_in_a_doubled_quote_is_unterminated",
-             Lines({"object MainForm: TTestForm", "  Caption = 'Room A''", "end"}),
-             "test.form line 2: unterminated text"},
-    ErrorRow{"missing_end_of_the_root",
-             LinesWithoutFinalNewline({"object MainForm: TTestForm", "  object L: TLabel", "    Caption = 'x'", "  end"}),
-             "test.form line 4: missing 'end'"},
-    ErrorRow{"missing_end_of_a_child",
-             LinesWithoutFinalNewline({"object MainForm: TTestForm", "  object L: TLabel", "    Caption = 'x'", "",
-                                       "// done"}),
-             "test.form line 5: missing 'end'"},
-    ErrorRow{"root_class_mismatch",
-             Lines({"object MainForm: TOtherForm", "end"}),
-             "test.form line 1: the root object is of class TOtherForm, not TTestForm"},
-    ErrorRow{"duplicate_child_name",
-             Lines({"object MainForm: TTestForm", "  object PC1: TLabel", "  end", "  object pc1: TLabel", "  end",
-                    "end"}),
-             "test.form line 4: A component named pc1 already exists"},
-    ErrorRow{"child_name_that_is_no_identifier",
-             Lines({"object MainForm: TTestForm", "  object 1PC: TLabel", "  end", "end"}),
-             "test.form line 2: ''1PC'' is not a valid component name"},
-    ErrorRow{"child_inside_a_drawn_control",
-             Lines({"object MainForm: TTestForm", "  object L: TLabel", "    object Inner: TLabel", "    end", "  end",
-                    "end"}),
-             "test.form line 3: a TLabel cannot be placed on a control that holds no children"},
-    ErrorRow{"picture_not_in_the_resources",
-             Lines({"object MainForm: TTestForm", "  object I: TImage", "    Picture = 'nothere.bmp'", "  end", "end"}),
-             "test.form line 3: Cannot open file nothere.bmp"},
-    ErrorRow{"glyph_not_in_the_resources",
-             Lines({"object MainForm: TTestForm", "  object B: TSpeedButton", "    Glyph = 'glyph9.bmp'", "  end",
-                    "end"}),
-             "test.form line 3: Cannot open file glyph9.bmp"},
-    ErrorRow{"picture_of_an_unknown_kind",
-             Lines({"object MainForm: TTestForm", "  object I: TImage", "    Picture = 'map.png'", "  end", "end"}),
-             "test.form line 3: property 'Picture' of class TImage takes a .jpg or .bmp picture"},
-    ErrorRow{"member_of_another_class",
-             Lines({"object MainForm: TTestForm", "  object Title: TLabel", "  end", "end"}),
-             "test.form line 3: the form's member Title is not of class TLabel"},
-    ErrorRow{"line_that_is_no_setting",
-             Lines({"object MainForm: TTestForm", "  Left 10", "end"}),
-             "test.form line 2: expected 'Property = value', 'object' or 'end'"},
-    ErrorRow{"object_without_a_class",
-             Lines({"object MainForm: TTestForm", "  object L", "  end", "end"}),
-             "test.form line 2: expected 'object Name: Class'"},
-    ErrorRow{"text_after_the_root_objects_end",
-             Lines({"object MainForm: TTestForm", "end", "object L: TLabel"}),
-             "test.form line 3: text after the root object's end"},
-    ErrorRow{"empty_description",
-             "",
-             "test.form line 1: the description holds no object"}),
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, DescriptionError,
+    testing::Values(
+        ErrorRow{"unknown_class", Lines({"object MainForm: TTestForm", "  object B: TButton", "  end", "end"}),
+                 "test.form line 2: unknown class TButton"},
+        ErrorRow{"a_base_class_cannot_be_created",
+                 Lines({"object MainForm: TTestForm", "  object B: TGraphicControl", "  end", "end"}),
+                 "test.form line 2: unknown class TGraphicControl"},
+        ErrorRow{"unknown_property_of_the_form", Lines({"object MainForm: TTestForm", "  Colour = clWhite", "end"}),
+                 "test.form line 2: unknown property 'Colour' of class TForm"},
+        ErrorRow{"unknown_property_counts_blank_and_comment_lines",
+                 Lines({"object MainForm: TTestForm", "", "  // the title", "  object L: TLabel", "    Stretch = True",
+                        "  end", "end"}),
+                 "test.form line 5: unknown property 'Stretch' of class TLabel"},
+        ErrorRow{"text_where_a_number_belongs", Lines({"object MainForm: TTestForm", "  Left = '10'", "end"}),
+                 "test.form line 2: property 'Left' of class TForm takes an integer"},
+        ErrorRow{"number_beyond_the_integer_range", Lines({"object MainForm: TTestForm", "  Left = 2147483648", "end"}),
+                 "test.form line 2: property 'Left' of class TForm takes an integer"},
+        ErrorRow{"number_where_true_or_false_belongs", Lines({"object MainForm: TTestForm", "  AutoScroll = 1", "end"}),
+                 "test.form line 2: property 'AutoScroll' of class TForm takes True or False"},
+        ErrorRow{
+            "unknown_member_of_a_choice",
+            Lines({"object MainForm: TTestForm", "  object F: TPanel", "    BevelOuter = bvSunken", "  end", "end"}),
+            "test.form line 3: property 'BevelOuter' of class TPanel takes one of bvLowered, bvNone, bvRaised"},
+        ErrorRow{"stored_setting_with_a_value_of_the_wrong_kind",
+                 Lines({"object MainForm: TTestForm", "  PixelsPerInch = True", "end"}),
+                 "test.form line 2: property 'PixelsPerInch' of class TForm takes an integer"},
+        ErrorRow{"glyph_layout_other_than_above_the_caption",
+                 Lines({"object MainForm: TTestForm", "  object B: TSpeedButton", "    Layout = blGlyphLeft", "  end",
+                        "end"}),
+                 "test.form line 3: property 'Layout' of class TSpeedButton takes one of blGlyphTop"},
+        ErrorRow{"stored_setting_of_another_class",
+                 Lines({"object MainForm: TTestForm", "  object L: TLabel", "    Center = True", "  end", "end"}),
+                 "test.form line 3: unknown property 'Center' of class TLabel"},
+        ErrorRow{"unknown_handler",
+                 Lines({"object MainForm: TTestForm", "  object B: TToolBar", "    object Add: TSpeedButton",
+                        "      OnClick = RemoveClick", "    end", "  end", "end"}),
+                 "test.form line 4: property 'OnClick' of class TSpeedButton takes a handler of the form, not "
+                 "'RemoveClick'"},
+        ErrorRow{
+            "handler_given_as_text",
+            Lines({"object MainForm: TTestForm", "  object L: TLabel", "    OnClick = 'AddClick'", "  end", "end"}),
+            "test.form line 3: property 'OnClick' of class TLabel takes a handler name"},
+        ErrorRow{"unterminated_text", Lines({"object MainForm: TTestForm", "  Caption = 'Room A", "end"}),
+                 "test.form line 2: unterminated text"},
+        ErrorRow{"text_ending_in_a_doubled_quote_is_unterminated",
+                 Lines({"object MainForm: TTestForm", "  Caption = 'Room A''", "end"}),
+                 "test.form line 2: unterminated text"},
+        ErrorRow{"missing_end_of_the_root",
+                 LinesWithoutFinalNewline({"object MainForm: TTestForm", "  object L: TLabel", "    Caption = 'x'",
+                                           "  end"}),
+                 "test.form line 4: missing 'end'"},
+        ErrorRow{"missing_end_of_a_child",
+                 LinesWithoutFinalNewline({"object MainForm: TTestForm", "  object L: TLabel", "    Caption = 'x'", "",
+                                           "// done"}),
+                 "test.form line 5: missing 'end'"},
+        ErrorRow{"root_class_mismatch", Lines({"object MainForm: TOtherForm", "end"}),
+                 "test.form line 1: the root object is of class TOtherForm, not TTestForm"},
+        ErrorRow{"duplicate_child_name",
+                 Lines({"object MainForm: TTestForm", "  object PC1: TLabel", "  end", "  object pc1: TLabel", "  end",
+                        "end"}),
+                 "test.form line 4: A component named pc1 already exists"},
+        ErrorRow{"child_name_that_is_no_identifier",
+                 Lines({"object MainForm: TTestForm", "  object 1PC: TLabel", "  end", "end"}),
+                 "test.form line 2: ''1PC'' is not a valid component name"},
+        ErrorRow{"child_inside_a_drawn_control",
+                 Lines({"object MainForm: TTestForm", "  object L: TLabel", "    object Inner: TLabel", "    end",
+                        "  end", "end"}),
+                 "test.form line 3: a TLabel cannot be placed on a control that holds no children"},
+        ErrorRow{
+            "picture_not_in_the_resources",
+            Lines({"object MainForm: TTestForm", "  object I: TImage", "    Picture = 'nothere.bmp'", "  end", "end"}),
+            "test.form line 3: Cannot open file nothere.bmp"},
+        ErrorRow{"glyph_not_in_the_resources",
+                 Lines({"object MainForm: TTestForm", "  object B: TSpeedButton", "    Glyph = 'glyph9.bmp'", "  end",
+                        "end"}),
+                 "test.form line 3: Cannot open file glyph9.bmp"},
+        ErrorRow{"picture_of_an_unknown_kind",
+                 Lines({"object MainForm: TTestForm", "  object I: TImage", "    Picture = 'map.png'", "  end", "end"}),
+                 "test.form line 3: property 'Picture' of class TImage takes a .jpg or .bmp picture"},
+        ErrorRow{"member_of_another_class",
+                 Lines({"object MainForm: TTestForm", "  object Title: TLabel", "  end", "end"}),
+                 "test.form line 3: the form's member Title is not of class TLabel"},
+        ErrorRow{"line_that_is_no_setting", Lines({"object MainForm: TTestForm", "  Left 10", "end"}),
+                 "test.form line 2: expected 'Property = value', 'object' or 'end'"},
+        ErrorRow{"object_without_a_class", Lines({"object MainForm: TTestForm", "  object L", "  end", "end"}),
+                 "test.form line 2: expected 'object Name: Class'"},
+        ErrorRow{"text_after_the_root_objects_end", Lines({"object MainForm: TTestForm", "end", "object L: TLabel"}),
+                 "test.form line 3: text after the root object's end"},
+        ErrorRow{"empty_description", "", "test.form line 1: the description holds no object"}),
     RowName<ErrorRow>);
 
 }  // namespace

@@ -86,39 +86,57 @@ TEST_P(ScrollBars, ShowWhenTheControlsReachPastTheClientArea) {
 
 void Add(TForm& form, const TRect& r) { new SolidControl(&form, &form, "", r); }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ScrollBars, testing::Values(
-    BarsRow{"controls_that_fit_show_no_scroll_bar",
-            [](TForm& f) { Add(f, {10, 10, 110, 110}); }, false, false},
-    BarsRow{"control_touching_the_right_and_bottom_edges_still_fits",
-            [](TForm& f) { Add(f, {292, 173, kViewWidth, kViewHeight}); }, false, false},
-    BarsRow{"control_past_the_right_edge_gives_a_horizontal_bar",
-            [](TForm& f) { Add(f, {350, 10, 450, 60}); }, true, false},
-    BarsRow{"control_past_the_bottom_gives_a_vertical_bar",
-            [](TForm& f) { Add(f, {10, 250, 60, 350}); }, false, true},
-    BarsRow{"control_past_both_edges_gives_both_bars",
-            [](TForm& f) { Add(f, {500, 400, 510, 410}); }, true, true},
-    BarsRow{"room_taken_by_the_vertical_bar_brings_the_horizontal_one",
-            [](TForm& f) { Add(f, {kViewWidth - 4, 10, kViewWidth - 3, 310}); }, true, true},
-    BarsRow{"hidden_control_does_not_count",
-            [](TForm& f) {
-                Add(f, {500, 400, 510, 410});
-                f.DrawnControls().back()->Hide();
-            },
-            false, false},
-    BarsRow{"without_auto_scroll_no_bar_shows",
-            [](TForm& f) {
-                f.SetAutoScroll(false);
-                Add(f, {500, 400, 510, 410});
-            },
-            false, false},
-    BarsRow{"wide_top_aligned_toolbar_does_not_widen_the_range",
-            [](TForm& f) {
-                auto* bar = new TToolBar(&f);
-                bar->SetParent(&f);
-                bar->SetWidth(1000);
-            },
-            false, false}),
-    RowName<BarsRow>);
+INSTANTIATE_TEST_SUITE_P(Forms, ScrollBars,
+                         testing::Values(BarsRow{"controls_that_fit_show_no_scroll_bar",
+                                                 [](TForm& f) {
+                                                     Add(f, {10, 10, 110, 110});
+                                                 },
+                                                 false, false},
+                                         BarsRow{"control_touching_the_right_and_bottom_edges_still_fits",
+                                                 [](TForm& f) {
+                                                     Add(f, {292, 173, kViewWidth, kViewHeight});
+                                                 },
+                                                 false, false},
+                                         BarsRow{"control_past_the_right_edge_gives_a_horizontal_bar",
+                                                 [](TForm& f) {
+                                                     Add(f, {350, 10, 450, 60});
+                                                 },
+                                                 true, false},
+                                         BarsRow{"control_past_the_bottom_gives_a_vertical_bar",
+                                                 [](TForm& f) {
+                                                     Add(f, {10, 250, 60, 350});
+                                                 },
+                                                 false, true},
+                                         BarsRow{"control_past_both_edges_gives_both_bars",
+                                                 [](TForm& f) {
+                                                     Add(f, {500, 400, 510, 410});
+                                                 },
+                                                 true, true},
+                                         BarsRow{"room_taken_by_the_vertical_bar_brings_the_horizontal_one",
+                                                 [](TForm& f) {
+                                                     Add(f, {kViewWidth - 4, 10, kViewWidth - 3, 310});
+                                                 },
+                                                 true, true},
+                                         BarsRow{"hidden_control_does_not_count",
+                                                 [](TForm& f) {
+                                                     Add(f, {500, 400, 510, 410});
+                                                     f.DrawnControls().back()->Hide();
+                                                 },
+                                                 false, false},
+                                         BarsRow{"without_auto_scroll_no_bar_shows",
+                                                 [](TForm& f) {
+                                                     f.SetAutoScroll(false);
+                                                     Add(f, {500, 400, 510, 410});
+                                                 },
+                                                 false, false},
+                                         BarsRow{"wide_top_aligned_toolbar_does_not_widen_the_range",
+                                                 [](TForm& f) {
+                                                     auto* bar = new TToolBar(&f);
+                                                     bar->SetParent(&f);
+                                                     bar->SetWidth(1000);
+                                                 },
+                                                 false, false}),
+                         RowName<BarsRow>);
 
 // --- The range follows the controls ------------------------------------------------------------------
 
@@ -277,7 +295,8 @@ TEST_F(ScrollCorner, ShowsTheFormsFaceWhateverLiesUnderIt) {
         const QImage shown = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
         int notFace = 0;
         for (int y = corner.top(); y <= corner.bottom(); ++y)
-            for (int x = corner.left(); x <= corner.right(); ++x) notFace += shown.pixel(x, y) != toolkit_test::Rgb(clBtnFace);
+            for (int x = corner.left(); x <= corner.right(); ++x)
+                notFace += shown.pixel(x, y) != toolkit_test::Rgb(clBtnFace);
         EXPECT_EQ(notFace, 0) << "scrolled to " << scrolled.X << "," << scrolled.Y;
         // Beside the corner, the control still shows: the square is the corner only.
         EXPECT_EQ(shown.pixel(corner.left() - 1, corner.top() - 1), qRgb(200, 0, 0));

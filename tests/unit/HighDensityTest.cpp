@@ -17,8 +17,8 @@
 #include "Backend.h"
 #include "Form.h"
 #include "FormReader.h"
-#include "JPEGImage.h"
 #include "Image.h"
+#include "JPEGImage.h"
 #include "SpeedButton.h"
 #include "TestSupport.h"
 
@@ -123,7 +123,8 @@ TEST_P(PictureAtRatio, AnImageShowsTheDrawingMadeForTheScreen) {
     EXPECT_EQ(CountColour(shot, row.showsDouble ? kDouble : kSmall), area);
     EXPECT_EQ(CountColour(shot, row.showsDouble ? kSmall : kDouble), 0);
     EXPECT_EQ(shot.pixel(static_cast<int>(10 * row.ratio), static_cast<int>(10 * row.ratio)),
-              row.showsDouble ? kDouble : kSmall) << "the middle of the picture";
+              row.showsDouble ? kDouble : kSmall)
+        << "the middle of the picture";
 }
 
 TEST_P(PictureAtRatio, AStretchedImageFillsItsBoundsWithThatDrawing) {
@@ -159,10 +160,8 @@ TEST_P(PictureAtRatio, AButtonShowsTheGlyphMadeForTheScreenSeeThroughWhereKeyed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, PictureAtRatio,
-                         testing::Values(RatioRow{"at_100_percent", 1.0, false},
-                                         RatioRow{"at_150_percent", 1.5, false},
-                                         RatioRow{"at_200_percent", 2.0, true},
-                                         RatioRow{"at_300_percent", 3.0, true}),
+                         testing::Values(RatioRow{"at_100_percent", 1.0, false}, RatioRow{"at_150_percent", 1.5, false},
+                                         RatioRow{"at_200_percent", 2.0, true}, RatioRow{"at_300_percent", 3.0, true}),
                          RowName<RatioRow>);
 
 TEST_F(HighDensity, APictureWithoutADoubleIsBlownUpAt200Percent) {
@@ -246,8 +245,7 @@ TEST_F(HighDensity, TheDescriptionReaderKeepsTheDoubleOfEachPicture) {
     for (int y = 0; y < glyph.Height; ++y)
         for (int x = 0; x < glyph.Width; ++x)
             if (glyph.At(x, y) != 0) {
-                ASSERT_EQ(shot.pixel(origin + x, origin + y), glyph.At(x, y))
-                    << x << "," << y;
+                ASSERT_EQ(shot.pixel(origin + x, origin + y), glyph.At(x, y)) << x << "," << y;
                 ++checked;
             }
     EXPECT_GT(checked, 0);

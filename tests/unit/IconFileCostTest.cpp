@@ -111,45 +111,47 @@ TEST_P(HugeIconFile, IsAnsweredFromWhatItsPictureCanUse) {
 
 const std::string kNotValid = "Bitmap image is not valid.";
 
-INSTANTIATE_TEST_SUITE_P(Files, HugeIconFile, testing::Values(
-    HugeFileRow{"a_tebibyte_of_nothing",
-                [](const fs::path& f, const Bytes&) { return Sparse(f, {}, kTebibyte); }, kNotValid},
-    HugeFileRow{"a_bitmap_then_a_tebibyte_of_nothing",
-                [](const fs::path& f, const Bytes& sample) { return Sparse(f, sample, kTebibyte); }, ""},
-    HugeFileRow{"a_header_beyond_the_limits_then_a_tebibyte",
-                [](const fs::path& f, const Bytes&) {
-                    return Sparse(f, picture_files::Build(picture_files::Bmp().Size(65535, 65535)), kTebibyte);
-                },
-                "Out of system resources."},
-    HugeFileRow{"pixels_said_to_start_4_gib_into_a_file_of_5",
-                [](const fs::path& f, const Bytes&) {
-                    return Sparse(f, picture_files::Build(picture_files::Bmp().OffBits(0xFFFFFF00)), 5ull << 30);
-                },
-                kNotValid},
-    HugeFileRow{"zeros_growing_while_read",
-                [](const fs::path& f, const Bytes&) -> std::shared_ptr<void> {
-                    WriteBytes(f, {});
-                    return std::make_shared<GrowingFile>(f);
-                },
-                kNotValid},
-    HugeFileRow{"a_bitmap_growing_while_read",
-                [](const fs::path& f, const Bytes& sample) -> std::shared_ptr<void> {
-                    WriteBytes(f, sample);
-                    return std::make_shared<GrowingFile>(f);
-                },
-                ""},
-    HugeFileRow{"a_fifo",
-                [](const fs::path& f, const Bytes&) -> std::shared_ptr<void> {
-                    EXPECT_EQ(::mkfifo(f.c_str(), 0600), 0);
-                    return nullptr;
-                },
-                "Cannot open file D:/Project/icon/AddPc.bmp."},
-    HugeFileRow{"a_link_to_an_endless_device",
-                [](const fs::path& f, const Bytes&) -> std::shared_ptr<void> {
-                    fs::create_symlink("/dev/zero", f);
-                    return nullptr;
-                },
-                "Cannot open file D:/Project/icon/AddPc.bmp."}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, HugeIconFile,
+    testing::Values(
+        HugeFileRow{"a_tebibyte_of_nothing", [](const fs::path& f, const Bytes&) { return Sparse(f, {}, kTebibyte); },
+                    kNotValid},
+        HugeFileRow{"a_bitmap_then_a_tebibyte_of_nothing",
+                    [](const fs::path& f, const Bytes& sample) { return Sparse(f, sample, kTebibyte); }, ""},
+        HugeFileRow{"a_header_beyond_the_limits_then_a_tebibyte",
+                    [](const fs::path& f, const Bytes&) {
+                        return Sparse(f, picture_files::Build(picture_files::Bmp().Size(65535, 65535)), kTebibyte);
+                    },
+                    "Out of system resources."},
+        HugeFileRow{"pixels_said_to_start_4_gib_into_a_file_of_5",
+                    [](const fs::path& f, const Bytes&) {
+                        return Sparse(f, picture_files::Build(picture_files::Bmp().OffBits(0xFFFFFF00)), 5ull << 30);
+                    },
+                    kNotValid},
+        HugeFileRow{"zeros_growing_while_read",
+                    [](const fs::path& f, const Bytes&) -> std::shared_ptr<void> {
+                        WriteBytes(f, {});
+                        return std::make_shared<GrowingFile>(f);
+                    },
+                    kNotValid},
+        HugeFileRow{"a_bitmap_growing_while_read",
+                    [](const fs::path& f, const Bytes& sample) -> std::shared_ptr<void> {
+                        WriteBytes(f, sample);
+                        return std::make_shared<GrowingFile>(f);
+                    },
+                    ""},
+        HugeFileRow{"a_fifo",
+                    [](const fs::path& f, const Bytes&) -> std::shared_ptr<void> {
+                        EXPECT_EQ(::mkfifo(f.c_str(), 0600), 0);
+                        return nullptr;
+                    },
+                    "Cannot open file D:/Project/icon/AddPc.bmp."},
+        HugeFileRow{"a_link_to_an_endless_device",
+                    [](const fs::path& f, const Bytes&) -> std::shared_ptr<void> {
+                        fs::create_symlink("/dev/zero", f);
+                        return nullptr;
+                    },
+                    "Cannot open file D:/Project/icon/AddPc.bmp."}),
     RowName<HugeFileRow>);
 
 #ifndef __has_feature
@@ -173,8 +175,8 @@ protected:
     // the end of the bitmap, so every other pixel stays black.
     static Bytes OnePixelOf(std::uint32_t colour, int side) {
         using namespace picture_files;
-        return Build(Bmp().Size(side, side).Bits(8, BI_RLE8).ColoursUsed(2).Colours({0x000000, colour})
-                         .Data({1, 1, 0, 1}));
+        return Build(
+            Bmp().Size(side, side).Bits(8, BI_RLE8).ColoursUsed(2).Colours({0x000000, colour}).Data({1, 1, 0, 1}));
     }
     const Pixels& Shown(const std::string& name) const { return Find(name).icon->Picture()->Graphic()->Image(); }
 };

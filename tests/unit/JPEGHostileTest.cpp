@@ -70,12 +70,14 @@ Bytes WithExtraScans(const Bytes& bytes, int scans) {
     return out;
 }
 
-Bytes Cut(const Bytes& bytes, std::size_t size) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)); }
+Bytes Cut(const Bytes& bytes, std::size_t size) {
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
 
 struct HostileJpeg {
     std::string name;
     Bytes bytes;
-    int headerWidth;   // what Width() reads from the header; 0 when it cannot be read
+    int headerWidth;    // what Width() reads from the header; 0 when it cannot be read
     std::string error;  // the exact message, or "" for any of libjpeg's own
 };
 
@@ -88,15 +90,16 @@ std::vector<HostileJpeg> HostileJpegRows() {
         {"ends_before_frame_header", Cut(baseline, Find(baseline, 0xC0)), 0, ""},
         {"ends_inside_frame_header", Cut(baseline, Find(baseline, 0xC0) + 6), 0, ""},
         {"zero_width", WithSize(baseline, 0xC0, 0, 16), 0, ""},
-        {"largest_sides_baseline", WithSize(baseline, 0xC0, 65500, 65500), 65500, "JPEG error: Out of system resources"},
+        {"largest_sides_baseline", WithSize(baseline, 0xC0, 65500, 65500), 65500,
+         "JPEG error: Out of system resources"},
         // Its whole-image coefficient buffers alone would take gigabytes.
         {"largest_sides_progressive", WithSize(progressive, 0xC2, 65500, 65500), 65500,
          "JPEG error: Out of system resources"},
-        {"one_pixel_over_the_limit", WithSize(progressive, 0xC2, 8193, 8192), 8193, "JPEG error: Out of system resources"},
+        {"one_pixel_over_the_limit", WithSize(progressive, 0xC2, 8193, 8192), 8193,
+         "JPEG error: Out of system resources"},
         {"thousand_scans", WithExtraScans(progressive, 1000), 16, "JPEG error: more than 500 scans"},
     };
 }
-
 
 class HostileJpegs : public testing::TestWithParam<HostileJpeg> {};
 

@@ -44,7 +44,8 @@ Markers ReadMarkers(const std::vector<std::uint8_t>& b) {
         if (marker == 0xD9) break;  // end of image
         const std::size_t length = u16(at + 2);
         const std::size_t body = at + 4;
-        if (marker == 0xE0 && length >= 16 && std::string(b.begin() + body, b.begin() + body + 5) == std::string("JFIF\0", 5))
+        if (marker == 0xE0 && length >= 16 &&
+            std::string(b.begin() + body, b.begin() + body + 5) == std::string("JFIF\0", 5))
             m.Jfif101 = b[body + 5] == 1 && b[body + 6] == 1;
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
             m.Frame = FrameHeader{marker, b[body], u16(body + 1), u16(body + 3), b[body + 5]};

@@ -74,15 +74,19 @@ TEST_P(LostDisplay, NamesTheDisplayInUse) {
     EXPECT_EQ(said, row.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platforms, LostDisplay,
-    testing::Values(
-        LostDisplayRow{"x11", "xcb", {{"DISPLAY", ":5"}, {"WAYLAND_DISPLAY", "wayland-1"}},
-                       "lost the connection to the display ':5'"},
-        LostDisplayRow{"wayland", "wayland", {{"DISPLAY", ":5"}, {"WAYLAND_DISPLAY", "wayland-1"}},
-                       "lost the connection to the Wayland display 'wayland-1'"},
-        LostDisplayRow{"wayland_egl_default_socket", "wayland-egl", {},
-                       "lost the connection to the Wayland display 'wayland-0'"}),
-    toolkit_test::RowName<LostDisplayRow>);
+INSTANTIATE_TEST_SUITE_P(Platforms, LostDisplay,
+                         testing::Values(LostDisplayRow{"x11",
+                                                        "xcb",
+                                                        {{"DISPLAY", ":5"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+                                                        "lost the connection to the display ':5'"},
+                                         LostDisplayRow{"wayland",
+                                                        "wayland",
+                                                        {{"DISPLAY", ":5"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+                                                        "lost the connection to the Wayland display 'wayland-1'"},
+                                         LostDisplayRow{"wayland_egl_default_socket",
+                                                        "wayland-egl",
+                                                        {},
+                                                        "lost the connection to the Wayland display 'wayland-0'"}),
+                         toolkit_test::RowName<LostDisplayRow>);
 
 }  // namespace

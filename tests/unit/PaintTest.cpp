@@ -12,8 +12,8 @@
 
 #include "Backend.h"
 #include "Form.h"
-#include "JPEGImage.h"
 #include "Image.h"
+#include "JPEGImage.h"
 #include "Label.h"
 #include "Panel.h"
 #include "SpeedButton.h"
@@ -47,7 +47,8 @@ Pixels Gradient(int width, int height) {
     p.Width = width;
     p.Height = height;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) p.Argb.push_back(0xFF000000u | (static_cast<unsigned>(x * 17) << 16) | (y * 23) << 8 | 0x40);
+        for (int x = 0; x < width; ++x)
+            p.Argb.push_back(0xFF000000u | (static_cast<unsigned>(x * 17) << 16) | (y * 23) << 8 | 0x40);
     return p;
 }
 
@@ -58,7 +59,8 @@ Pixels Solid(int width, int height, const std::vector<std::uint32_t>& quadrants)
     p.Height = height;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            p.Argb.push_back(quadrants.size() == 4 ? quadrants[(y >= height / 2) * 2 + (x >= width / 2)] : quadrants[0]);
+            p.Argb.push_back(quadrants.size() == 4 ? quadrants[(y >= height / 2) * 2 + (x >= width / 2)]
+                                                   : quadrants[0]);
     return p;
 }
 
@@ -140,11 +142,12 @@ TEST_P(PanelBevel, DrawsOneRingPerBevelInsideItsBounds) {
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, PanelBevel, testing::Values(
-    BevelRow{"drag_frame_lowered_twice", TBevelCut::bvLowered, TBevelCut::bvLowered},
-    BevelRow{"plain_raised_panel", TBevelCut::bvRaised, TBevelCut::bvNone},
-    BevelRow{"raised_outside_lowered_inside", TBevelCut::bvRaised, TBevelCut::bvLowered},
-    BevelRow{"flat", TBevelCut::bvNone, TBevelCut::bvNone}),
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelBevel,
+    testing::Values(BevelRow{"drag_frame_lowered_twice", TBevelCut::bvLowered, TBevelCut::bvLowered},
+                    BevelRow{"plain_raised_panel", TBevelCut::bvRaised, TBevelCut::bvNone},
+                    BevelRow{"raised_outside_lowered_inside", TBevelCut::bvRaised, TBevelCut::bvLowered},
+                    BevelRow{"flat", TBevelCut::bvNone, TBevelCut::bvNone}),
     RowName<BevelRow>);
 
 // --- TImage --------------------------------------------------------------------------------------
@@ -351,16 +354,35 @@ TEST_P(LabelRepaint, ShowsWhatAFreshLabelShows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, LabelRepaint, testing::Values(
-    LabelChange{"Unchanged", [](TLabel&) {}, false},
-    LabelChange{"Caption", [](TLabel& l) { l.SetCaption("PC2"); }},
-    LabelChange{"CaptionOfTheSameWidth", [](TLabel& l) { l.SetCaption("PC7"); }},
-    LabelChange{"FontHeight", [](TLabel& l) { TFont f = l.Font(); f.Height = -20; l.SetFont(f); }},
-    LabelChange{"FontBold", [](TLabel& l) { TFont f = l.Font(); f.Bold = true; l.SetFont(f); }},
-    LabelChange{"FontColour", [](TLabel& l) { TFont f = l.Font(); f.Color = RGBColor(200, 0, 0); l.SetFont(f); }},
-    LabelChange{"Colour", [](TLabel& l) { l.SetColor(RGBColor(250, 240, 10)); }},
-    LabelChange{"MovedAndRenamed", [](TLabel& l) { l.SetLeft(30); l.SetCaption("Room 101"); }}),
-    test_support::RowName<LabelChange>);
+INSTANTIATE_TEST_SUITE_P(Changes, LabelRepaint,
+                         testing::Values(LabelChange{"Unchanged", [](TLabel&) {}, false},
+                                         LabelChange{"Caption", [](TLabel& l) { l.SetCaption("PC2"); }},
+                                         LabelChange{"CaptionOfTheSameWidth", [](TLabel& l) { l.SetCaption("PC7"); }},
+                                         LabelChange{"FontHeight",
+                                                     [](TLabel& l) {
+                                                         TFont f = l.Font();
+                                                         f.Height = -20;
+                                                         l.SetFont(f);
+                                                     }},
+                                         LabelChange{"FontBold",
+                                                     [](TLabel& l) {
+                                                         TFont f = l.Font();
+                                                         f.Bold = true;
+                                                         l.SetFont(f);
+                                                     }},
+                                         LabelChange{"FontColour",
+                                                     [](TLabel& l) {
+                                                         TFont f = l.Font();
+                                                         f.Color = RGBColor(200, 0, 0);
+                                                         l.SetFont(f);
+                                                     }},
+                                         LabelChange{"Colour", [](TLabel& l) { l.SetColor(RGBColor(250, 240, 10)); }},
+                                         LabelChange{"MovedAndRenamed",
+                                                     [](TLabel& l) {
+                                                         l.SetLeft(30);
+                                                         l.SetCaption("Room 101");
+                                                     }}),
+                         test_support::RowName<LabelChange>);
 
 // A name can hold a line break (pasted into the prompt); the label shows it on its one
 // line, as a space.

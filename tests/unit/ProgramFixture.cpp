@@ -196,9 +196,11 @@ std::vector<std::string> ProgramTest::DescribeComponents() const {
         line << "'" << c->Name() << "' " << KindOf(c);
         if (auto* control = dynamic_cast<const TControl*>(c)) {
             const TWinControl* parent = control->Parent();
-            line << " in " << (parent == Form1 ? "Form1" : parent == Form1->DragPanel ? "DragPanel"
-                               : parent       ? "'" + parent->Name() + "'"
-                                              : "nothing");
+            line << " in "
+                 << (parent == Form1              ? "Form1"
+                     : parent == Form1->DragPanel ? "DragPanel"
+                     : parent                     ? "'" + parent->Name() + "'"
+                                                  : "nothing");
             line << " at " << control->Left() << "," << control->Top() << " size " << control->Width() << "x"
                  << control->Height() << (control->Visible() ? "" : " hidden");
         }

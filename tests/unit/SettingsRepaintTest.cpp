@@ -66,20 +66,25 @@ TEST_P(SettingRepaint, ShowsAtOnce) {
     EXPECT_EQ(after, PaintedAnew(host));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SettingRepaint, testing::Values(
-    SettingRow{"panel_inner_bevel", [](Scene& s) { s.panel->SetBevelInner(TBevelCut::bvLowered); }},
-    SettingRow{"panel_outer_bevel", [](Scene& s) { s.panel->SetBevelOuter(TBevelCut::bvLowered); }},
-    SettingRow{"panel_bevel_width", [](Scene& s) { s.panel->SetBevelWidth(3); }},
-    SettingRow{"panel_border_width",
-               [](Scene& s) { s.panel->SetBevelInner(TBevelCut::bvRaised); Application->ProcessMessages();
-                              s.panel->SetBorderWidth(4); }},
-    SettingRow{"toolbar_without_top_edge", [](Scene& s) { s.bar->SetEdgeTop(false); }},
-    SettingRow{"flat_button", [](Scene& s) { s.button->SetFlat(true); }},
-    SettingRow{"button_spacing", [](Scene& s) {
-                   s.button->Glyph()->LoadFromFile(CLASSROOM_PICTURE_DIR "/glyph1.bmp");
-                   Application->ProcessMessages();
-                   s.button->SetSpacing(0);
-               }}),
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingRepaint,
+    testing::Values(SettingRow{"panel_inner_bevel", [](Scene& s) { s.panel->SetBevelInner(TBevelCut::bvLowered); }},
+                    SettingRow{"panel_outer_bevel", [](Scene& s) { s.panel->SetBevelOuter(TBevelCut::bvLowered); }},
+                    SettingRow{"panel_bevel_width", [](Scene& s) { s.panel->SetBevelWidth(3); }},
+                    SettingRow{"panel_border_width",
+                               [](Scene& s) {
+                                   s.panel->SetBevelInner(TBevelCut::bvRaised);
+                                   Application->ProcessMessages();
+                                   s.panel->SetBorderWidth(4);
+                               }},
+                    SettingRow{"toolbar_without_top_edge", [](Scene& s) { s.bar->SetEdgeTop(false); }},
+                    SettingRow{"flat_button", [](Scene& s) { s.button->SetFlat(true); }},
+                    SettingRow{"button_spacing",
+                               [](Scene& s) {
+                                   s.button->Glyph()->LoadFromFile(CLASSROOM_PICTURE_DIR "/glyph1.bmp");
+                                   Application->ProcessMessages();
+                                   s.button->SetSpacing(0);
+                               }}),
     test_support::RowName<SettingRow>);
 
 }  // namespace

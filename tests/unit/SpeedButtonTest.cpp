@@ -66,23 +66,26 @@ TEST_P(ButtonClick, RunsOnClickOnlyForALeftClickOverTheButton) {
     EXPECT_FALSE(button->ShowsPressed()) << "the button springs back after the release";
 }
 
-INSTANTIATE_TEST_SUITE_P(Clicks, ButtonClick, testing::Values(
-    ClickRow{"left_press_and_release_over_the_button_clicks", {Down(kOver), Up(kOver)}, 1},
-    ClickRow{"release_on_the_last_pixel_clicks", {Down(kOver), Move(kCorner), Up(kCorner)}, 1},
-    ClickRow{"release_outside_the_button_does_not_click", {Down(kOver), Move(kAway), Up(kAway)}, 0},
-    ClickRow{"release_just_past_the_edge_does_not_click", {Down(kOver), Up(kPastEdge)}, 0},
-    ClickRow{"leaving_and_coming_back_before_the_release_clicks",
-             {Down(kOver), Move(kAway), Move(kOver), Up(kOver)}, 1},
-    ClickRow{"right_button_does_nothing",
-             {Down(kOver, TMouseButton::mbRight), Up(kOver, TMouseButton::mbRight)}, 0},
-    ClickRow{"middle_button_does_nothing",
-             {Down(kOver, TMouseButton::mbMiddle), Up(kOver, TMouseButton::mbMiddle)}, 0},
-    ClickRow{"only_the_left_release_clicks_when_both_were_pressed",
-             {Down(kOver), Down(kOver, TMouseButton::mbRight), Up(kOver, TMouseButton::mbRight), Up(kOver)}, 1},
-    ClickRow{"press_elsewhere_then_release_over_the_button_does_not_click",
-             {Down(kAway), Move(kOver), Up(kOver)}, 0},
-    ClickRow{"two_clicks_run_it_twice", {Down(kOver), Up(kOver), Down(kOver), Up(kOver)}, 2},
-    ClickRow{"disabled_button_does_not_click", {Down(kOver), Up(kOver)}, 0, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ButtonClick,
+    testing::Values(
+        ClickRow{"left_press_and_release_over_the_button_clicks", {Down(kOver), Up(kOver)}, 1},
+        ClickRow{"release_on_the_last_pixel_clicks", {Down(kOver), Move(kCorner), Up(kCorner)}, 1},
+        ClickRow{"release_outside_the_button_does_not_click", {Down(kOver), Move(kAway), Up(kAway)}, 0},
+        ClickRow{"release_just_past_the_edge_does_not_click", {Down(kOver), Up(kPastEdge)}, 0},
+        ClickRow{
+            "leaving_and_coming_back_before_the_release_clicks", {Down(kOver), Move(kAway), Move(kOver), Up(kOver)}, 1},
+        ClickRow{
+            "right_button_does_nothing", {Down(kOver, TMouseButton::mbRight), Up(kOver, TMouseButton::mbRight)}, 0},
+        ClickRow{
+            "middle_button_does_nothing", {Down(kOver, TMouseButton::mbMiddle), Up(kOver, TMouseButton::mbMiddle)}, 0},
+        ClickRow{"only_the_left_release_clicks_when_both_were_pressed",
+                 {Down(kOver), Down(kOver, TMouseButton::mbRight), Up(kOver, TMouseButton::mbRight), Up(kOver)},
+                 1},
+        ClickRow{
+            "press_elsewhere_then_release_over_the_button_does_not_click", {Down(kAway), Move(kOver), Up(kOver)}, 0},
+        ClickRow{"two_clicks_run_it_twice", {Down(kOver), Up(kOver), Down(kOver), Up(kOver)}, 2},
+        ClickRow{"disabled_button_does_not_click", {Down(kOver), Up(kOver)}, 0, true}),
     RowName<ClickRow>);
 
 class ButtonLook : public ToolkitTest {

@@ -35,8 +35,7 @@ struct Tracked {
 
 // The first way the window breaks the rules after an event, or "" while it keeps them: no
 // computer lost, gained or renamed, and each one whole.
-std::string Broken(const std::vector<Tracked>& computers, int baseComponents, Qt::MouseButtons held,
-                   QWidget* host) {
+std::string Broken(const std::vector<Tracked>& computers, int baseComponents, Qt::MouseButtons held, QWidget* host) {
     std::ostringstream why;
     // A computer that vanished or a half-made one shows in the count first, before any
     // pointer to a lost computer is followed.
@@ -115,7 +114,8 @@ protected:
             nameOk = true;
         } else if (kind <= 6 && !FComputers.empty()) {
             // A name in use, in other case, or the name of a label.
-            const Tracked& other = FComputers[static_cast<std::size_t>(uniform(0, static_cast<int>(FComputers.size()) - 1))];
+            const Tracked& other =
+                FComputers[static_cast<std::size_t>(uniform(0, static_cast<int>(FComputers.size()) - 1))];
             std::string taken = kind == 5 ? other.name + "Label" : other.name;
             for (char& ch : taken) ch = static_cast<char>(uniform(0, 1) ? std::toupper(ch) : std::tolower(ch));
             nameAnswer = Ok(taken);
@@ -137,8 +137,10 @@ protected:
         if (log.prompts.empty()) why << "the add command did not start; ";
         if (!why.str().empty()) return why.str();
         if (!succeeds) {
-            if (log.errors.size() != 1) why << "a failing add showed " << log.errors.size() << " errors";
-            else if (ComponentIdentities() != before) why << "a failed add left something behind: " << log.errors[0].text;
+            if (log.errors.size() != 1)
+                why << "a failing add showed " << log.errors.size() << " errors";
+            else if (ComponentIdentities() != before)
+                why << "a failed add left something behind: " << log.errors[0].text;
             return why.str();
         }
         if (!log.errors.empty()) return "the add of '" + name + "' failed: " + log.errors[0].text;
@@ -253,7 +255,8 @@ TEST_F(MouseStorm, NoComputerIsLostWhateverTheMouseDoes) {
     }
     ASSERT_EQ(Failure(), "");
     std::cout << "[ storm    ] " << Sent() << " mouse events, " << FDrags << " drags, " << adds << " adds and "
-              << FStrayAdds << " by clicks of the storm, " << FComputers.size() << " computers, seed " << Seed() << "\n";
+              << FStrayAdds << " by clicks of the storm, " << FComputers.size() << " computers, seed " << Seed()
+              << "\n";
 
     // Letting go of every button leaves every computer at rest.
     ASSERT_TRUE(ReleaseAll()) << Failure();

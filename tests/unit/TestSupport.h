@@ -54,7 +54,9 @@ inline QImage PaintForm(TForm& form, int width, int height, const TRect& clip, Q
     return image;
 }
 
-inline QImage PaintForm(TForm& form, int width, int height) { return PaintForm(form, width, height, {0, 0, width, height}); }
+inline QImage PaintForm(TForm& form, int width, int height) {
+    return PaintForm(form, width, height, {0, 0, width, height});
+}
 
 // One mouse event as a control heard it.
 struct MouseRecord {

@@ -62,7 +62,6 @@ struct MoveRow {
     bool byPixels;  // whether the last move is shown by moving pixels
 };
 
-
 class WindowMove : public ToolkitTestWithParam<MoveRow> {};
 
 TEST_P(WindowMove, ShowsWhatAFreshPaintShows) {
@@ -85,43 +84,66 @@ TEST_P(WindowMove, ShowsWhatAFreshPaintShows) {
         << "the new place was " << (GetParam().byPixels ? "painted again" : "not painted");
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, WindowMove, testing::Values(
-    MoveRow{"a_few_pixels_right_and_down",
-            [](Scene& s) { s.MoveFrameBy(6, 4); }, true},
-    MoveRow{"back_and_forth_with_paints_between",
-            [](Scene& s) {
-                for (int i = 0; i < 4; ++i) {
-                    s.MoveFrameBy(i % 2 ? -6 : 6, i % 2 ? -4 : 4);
+INSTANTIATE_TEST_SUITE_P(
+    Moves, WindowMove,
+    testing::Values(
+        MoveRow{"a_few_pixels_right_and_down", [](Scene& s) { s.MoveFrameBy(6, 4); }, true},
+        MoveRow{"back_and_forth_with_paints_between",
+                [](Scene& s) {
+                    for (int i = 0; i < 4; ++i) {
+                        s.MoveFrameBy(i % 2 ? -6 : 6, i % 2 ? -4 : 4);
+                        Application->ProcessMessages();
+                    }
+                    s.MoveFrameBy(-3, 7);
+                },
+                true},
+        MoveRow{"several_moves_before_one_paint",
+                [](Scene& s) {
+                    s.MoveFrameBy(6, 4);
+                    s.MoveFrameBy(6, 4);
+                    s.MoveFrameBy(-20, 9);
+                },
+                true},
+        MoveRow{"far_away_leaving_no_overlap", [](Scene& s) { s.MoveFrameBy(180, 120); }, true},
+        MoveRow{"up_and_left", [](Scene& s) { s.MoveFrameBy(-50, -30); }, true},
+        MoveRow{"its_content_changed_and_not_yet_painted",
+                [](Scene& s) {
+                    s.patch->SetColor(RGBColor(255, 0, 0));
+                    s.MoveFrameBy(6, 4);
+                },
+                false},
+        MoveRow{"shown_and_moved_before_its_first_paint",
+                [](Scene& s) {
+                    s.frame->Hide();
                     Application->ProcessMessages();
-                }
-                s.MoveFrameBy(-3, 7);
-            }, true},
-    MoveRow{"several_moves_before_one_paint",
-            [](Scene& s) { s.MoveFrameBy(6, 4); s.MoveFrameBy(6, 4); s.MoveFrameBy(-20, 9); }, true},
-    MoveRow{"far_away_leaving_no_overlap",
-            [](Scene& s) { s.MoveFrameBy(180, 120); }, true},
-    MoveRow{"up_and_left",
-            [](Scene& s) { s.MoveFrameBy(-50, -30); }, true},
-    MoveRow{"its_content_changed_and_not_yet_painted",
-            [](Scene& s) { s.patch->SetColor(RGBColor(255, 0, 0)); s.MoveFrameBy(6, 4); }, false},
-    MoveRow{"shown_and_moved_before_its_first_paint",
-            [](Scene& s) { s.frame->Hide(); Application->ProcessMessages(); s.frame->Show(); s.MoveFrameBy(6, 4); },
-            false},
-    MoveRow{"partly_out_of_the_client_area",
-            [](Scene& s) { s.MoveFrameBy(280, 0); }, false},
-    MoveRow{"partly_under_a_scroll_bar",
-            [](Scene& s) {
-                new SolidControl(s.form.get(), s.form.get(), "", {0, 500, 10, 510});  // the form scrolls down
-                Application->ProcessMessages();
-                s.MoveFrameBy(s.form->ClientWidth() - 20 - s.frame->Left(), 0);
-            }, false},
-    MoveRow{"under_a_window_in_front",
-            [](Scene& s) { s.AddWindowInFront(); Application->ProcessMessages(); s.MoveFrameBy(6, 4); }, false},
-    MoveRow{"behind_a_hidden_window",
-            [](Scene& s) { s.AddWindowInFront()->Hide(); Application->ProcessMessages(); s.MoveFrameBy(6, 4); },
-            true},
-    MoveRow{"resized_as_it_moves",
-            [](Scene& s) { s.frame->SetBounds(s.frame->Left() + 6, s.frame->Top() + 4, 40, 47); }, false}
-), toolkit_test::RowName<MoveRow>);
+                    s.frame->Show();
+                    s.MoveFrameBy(6, 4);
+                },
+                false},
+        MoveRow{"partly_out_of_the_client_area", [](Scene& s) { s.MoveFrameBy(280, 0); }, false},
+        MoveRow{"partly_under_a_scroll_bar",
+                [](Scene& s) {
+                    new SolidControl(s.form.get(), s.form.get(), "", {0, 500, 10, 510});  // the form scrolls down
+                    Application->ProcessMessages();
+                    s.MoveFrameBy(s.form->ClientWidth() - 20 - s.frame->Left(), 0);
+                },
+                false},
+        MoveRow{"under_a_window_in_front",
+                [](Scene& s) {
+                    s.AddWindowInFront();
+                    Application->ProcessMessages();
+                    s.MoveFrameBy(6, 4);
+                },
+                false},
+        MoveRow{"behind_a_hidden_window",
+                [](Scene& s) {
+                    s.AddWindowInFront()->Hide();
+                    Application->ProcessMessages();
+                    s.MoveFrameBy(6, 4);
+                },
+                true},
+        MoveRow{"resized_as_it_moves",
+                [](Scene& s) { s.frame->SetBounds(s.frame->Left() + 6, s.frame->Top() + 4, 40, 47); }, false}),
+    toolkit_test::RowName<MoveRow>);
 
 }  // namespace

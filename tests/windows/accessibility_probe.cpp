@@ -7,8 +7,8 @@
 // screen reader finds it: role, name, description), beginning with "listening" once the
 // hook is in place and ending when the window goes. Exit status 1 when there is no such
 // window or button, the window gives no description, or an event leads to no object.
-#include <windows.h>
 #include <oleacc.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -112,8 +112,8 @@ void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG c
         found->get_accName(which, &text);
         found->get_accDescription(which, &description);
         found->get_accRole(which, &role);
-        for (const std::string& part : {role.vt == VT_I4 ? RoleName(role.lVal) : std::string("?"), Utf8(text),
-                                        Utf8(description)})
+        for (const std::string& part :
+             {role.vt == VT_I4 ? RoleName(role.lVal) : std::string("?"), Utf8(text), Utf8(description)})
             line.append("\t").append(part);
         SysFreeString(text);
         SysFreeString(description);
@@ -128,8 +128,8 @@ int Listen(HWND window) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     // Not WINEVENT_SKIPOWNPROCESS: with it Wine 8 delivers none of the program's events.
-    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr, Heard,
-                                         process, 0, WINEVENT_OUTOFCONTEXT);
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr, Heard, process,
+                                         0, WINEVENT_OUTOFCONTEXT);
     if (!hook) {
         std::fprintf(stderr, "accessibility-probe: no event hook\n");
         return 1;

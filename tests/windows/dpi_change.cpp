@@ -31,8 +31,8 @@ int wmain(int argc, wchar_t** argv) {
     // Through the generic function type: the hook's own type is not FARPROC's.
     auto proc = module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DensityHook")))
                        : nullptr;
-    HHOOK hook = proc ? SetWindowsHookExW(WH_CALLWNDPROC, proc, module, GetWindowThreadProcessId(window, nullptr))
-                      : nullptr;
+    HHOOK hook =
+        proc ? SetWindowsHookExW(WH_CALLWNDPROC, proc, module, GetWindowThreadProcessId(window, nullptr)) : nullptr;
     if (!hook) {
         std::fprintf(stderr, "dpi-change: no hook\n");
         return 1;
@@ -40,8 +40,8 @@ int wmain(int argc, wchar_t** argv) {
     // The hook sees the request before the window does, and has told the window once the
     // request is answered (the window itself does nothing with it).
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, RegisterWindowMessageW(L"ClassroomMapTestDensityChange"), MAKEWPARAM(from, to),
-                             0, SMTO_NORMAL, 10000, &result)) {
+    if (!SendMessageTimeoutW(window, RegisterWindowMessageW(L"ClassroomMapTestDensityChange"), MAKEWPARAM(from, to), 0,
+                             SMTO_NORMAL, 10000, &result)) {
         std::fprintf(stderr, "dpi-change: the window does not answer\n");
         UnhookWindowsHookEx(hook);
         return 1;

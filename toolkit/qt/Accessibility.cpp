@@ -63,7 +63,9 @@ public:
         QWidget* host = FControl ? HostOf(*FControl) : nullptr;
         return host ? host->window()->windowHandle() : nullptr;
     }
-    QAccessibleInterface* parent() const override { return FControl ? InterfaceOf(FControl->AccessibleParent()) : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return FControl ? InterfaceOf(FControl->AccessibleParent()) : nullptr;
+    }
     int childCount() const override { return FControl ? static_cast<int>(FControl->AccessibleChildren().size()) : 0; }
     QAccessibleInterface* child(int index) const override {
         if (!FControl) return nullptr;
@@ -75,9 +77,7 @@ public:
             if (this->child(i) == child) return i;
         return -1;
     }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        return FControl ? ChildAt(*FControl, x, y) : nullptr;
-    }
+    QAccessibleInterface* childAt(int x, int y) const override { return FControl ? ChildAt(*FControl, x, y) : nullptr; }
 
     // A control is named by its caption, else by its component name (a computer's icon by
     // the computer's name). Drawn controls tell where they stand in the window.

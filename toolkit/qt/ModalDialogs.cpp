@@ -49,7 +49,8 @@ public:
         // the main window with it) would leave the program waiting for a dialog nobody
         // sees: it comes back at once.
         if (watched == &FDialog && event->type() == QEvent::WindowStateChange && FDialog.isMinimized())
-            QMetaObject::invokeMethod(this, [this] { Restore(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Restore(); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -92,23 +93,21 @@ private:
 
 bool IsUserInput(QEvent::Type type) {
     switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::TabletMove:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu: return true;
+    default: return false;
     }
 }
 

@@ -13,5 +13,4 @@ std::string NoDisplayMessage(const std::function<const char*(const char*)>& envi
 
 // The line said when the display the program runs on goes away (Qt's platform name, and
 // the environment that named the display).
-std::string LostDisplayMessage(const std::string& platform,
-                               const std::function<const char*(const char*)>& environment);
+std::string LostDisplayMessage(const std::string& platform, const std::function<const char*(const char*)>& environment);

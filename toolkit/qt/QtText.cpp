@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "QtConversions.h"
 #include "AsciiText.h"
+#include "QtConversions.h"
 
 QFont ToQFont(const TFont& font) {
     static std::map<std::pair<int, bool>, QFont> cache;

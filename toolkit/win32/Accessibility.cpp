@@ -123,7 +123,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
         // Drawn controls tell where they stand in the window.
         return Text(child, description, [](TControlAccessible& c) {
-            if (c.FView->AccessibleWindowed() || c.FView->AccessibleRole() == TControlRole::Button) return std::wstring();
+            if (c.FView->AccessibleWindowed() || c.FView->AccessibleRole() == TControlRole::Button)
+                return std::wstring();
             const TRect at = c.FView->AccessibleBounds();
             return L"x " + std::to_wstring(at.Left) + L", y " + std::to_wstring(at.Top);
         });

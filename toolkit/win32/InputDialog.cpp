@@ -64,8 +64,8 @@ void TakeDensity(HWND dialog, const TAnswer& texts, int dpi, const RECT& suggest
     const TPromptLayout l = LayOut(texts, dpi);
     SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    const std::pair<int, const RECT*> parts[] = {{kPromptId, &l.prompt}, {kEditId, &l.edit}, {IDOK, &l.ok},
-                                                 {IDCANCEL, &l.cancel}};
+    const std::pair<int, const RECT*> parts[] = {
+        {kPromptId, &l.prompt}, {kEditId, &l.edit}, {IDOK, &l.ok}, {IDCANCEL, &l.cancel}};
     for (const auto& [id, r] : parts) {
         HWND part = GetDlgItem(dialog, id);
         SendMessageW(part, WM_SETFONT, reinterpret_cast<WPARAM>(l.font), FALSE);
@@ -145,12 +145,11 @@ SIZE TextSize(HFONT font, const std::wstring& text) {
     return size;
 }
 
-HWND Child(HWND parent, const wchar_t* type, const std::wstring& text, DWORD style, int id, const RECT& r,
-           HFONT font) {
-    HWND child = CreateWindowExW(type == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, type, text.c_str(),
-                                 WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                 nullptr);
+HWND Child(HWND parent, const wchar_t* type, const std::wstring& text, DWORD style, int id, const RECT& r, HFONT font) {
+    HWND child =
+        CreateWindowExW(type == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, type, text.c_str(),
+                        WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return child;
 }
@@ -179,8 +178,8 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     const int left = area.left + (area.right - area.left - width) / 2;
     const int top = area.top + (area.bottom - area.top - height) / 2;
 
-    HWND dialog = CreateWindowExW(kExStyle, kClassName, answer.caption.c_str(), kStyle, left, top, width, height,
-                                  owner, nullptr, GetModuleHandleW(nullptr), &answer);
+    HWND dialog = CreateWindowExW(kExStyle, kClassName, answer.caption.c_str(), kStyle, left, top, width, height, owner,
+                                  nullptr, GetModuleHandleW(nullptr), &answer);
     if (!dialog) return false;
     Child(dialog, L"STATIC", answer.prompt, SS_LEFT | SS_NOPREFIX, kPromptId, layout.prompt, layout.font);
     HWND edit = Child(dialog, L"EDIT", Widen(value), WS_TABSTOP | ES_AUTOHSCROLL, kEditId, layout.edit, layout.font);

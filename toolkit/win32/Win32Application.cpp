@@ -73,9 +73,7 @@ LRESULT ApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             }
         }
         return 0;
-    case WM_CLOSE:
-        gCore.Protect(gCore.EndRequested);
-        return 0;
+    case WM_CLOSE: gCore.Protect(gCore.EndRequested); return 0;
     default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);

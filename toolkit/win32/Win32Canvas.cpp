@@ -159,8 +159,8 @@ void TWin32Canvas::TextOut(int x, int y, const std::string& text, const TFont& f
     SetTextColor(FDC, ToColorRef(font.Color));
     SetTextAlign(FDC, TA_TOP | TA_LEFT | TA_NOUPDATECP);
     // ExtTextOutW draws the characters as they are: no prefix, tab or markup rules.
-    ExtTextOutW(FDC, Scale(SaturatingAdd(x, FState.dx), FDpi), Scale(SaturatingAdd(y, FState.dy), FDpi), 0,
-                nullptr, layout->Shown.data(), static_cast<UINT>(layout->Shown.size()), nullptr);
+    ExtTextOutW(FDC, Scale(SaturatingAdd(x, FState.dx), FDpi), Scale(SaturatingAdd(y, FState.dy), FDpi), 0, nullptr,
+                layout->Shown.data(), static_cast<UINT>(layout->Shown.size()), nullptr);
     SelectObject(FDC, old);
 }
 

@@ -127,8 +127,8 @@ std::string LowerCase(const std::string& text) {
     }
     if (wide.empty()) return text;
     const int size = static_cast<int>(wide.size());
-    const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), size, nullptr, 0, nullptr,
-                                nullptr, 0);
+    const int n =
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), size, nullptr, 0, nullptr, nullptr, 0);
     if (n <= 0) return text;
     std::wstring lowered(static_cast<std::size_t>(n), L'\0');
     LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), size, lowered.data(), n, nullptr, nullptr, 0);
