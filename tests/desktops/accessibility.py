@@ -143,8 +143,11 @@ def visit(x, reader):
     x.move((e.x + 30, e.y + 25))
     x.move((e.x + 50, e.y + 40))
     x.release()
-    reader.wait(lambda: reader.find(pyatspi.ROLE_IMAGE, "PC01").description == "x 160, y 190",
-                "the new place of PC01")
+    # While it is carried the icon lies in the drag frame, and for an instant in neither place.
+    def put_down_at_its_new_place():
+        icon = reader.find(pyatspi.ROLE_IMAGE, "PC01")
+        return icon is not None and icon.description == "x 160, y 190"
+    reader.wait(put_down_at_its_new_place, "the new place of PC01")
     print("moved:", reader.find(pyatspi.ROLE_IMAGE, "PC01").description)
     reader.wait(lambda: 'string "accessible-description"' in reader.events()[moving:],
                 "the program telling that a description changed")
