@@ -1,6 +1,5 @@
 // A widget's drawn settings (bevels, edges, gaps) can change while it is on the screen: each
 // change must show at once, with the window then holding what painting it anew gives.
-#include <QScreen>
 
 #include <functional>
 
@@ -39,10 +38,8 @@ struct Scene {
     }
 };
 
-QImage OnScreen(QWidget* host) {
-    return host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
-QImage PaintedAnew(QWidget* host) { return host->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+using toolkit_test::OnScreen;
+using toolkit_test::PaintedAnew;
 
 struct SettingRow {
     std::string name;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -36,6 +37,14 @@ inline void ShowForm(TForm& form) {
     form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(HostWidget(form)));
 }
+
+// What the window system shows of a form's window: its backing store, as it was flushed,
+// not a fresh paint.
+inline QImage OnScreen(QWidget* host) {
+    return host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+// The same window painted afresh: what OnScreen must show once every change is painted.
+inline QImage PaintedAnew(QWidget* host) { return host->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 // A toolkit colour (system colours resolved) as the pixel it paints.
 inline QRgb Rgb(TColor color) {

@@ -1,7 +1,6 @@
 // A window moved whole (the drag frame at every step) is shown at its new place by moving
 // its pixels, and only what it uncovers is painted again. Whichever way a move is shown,
 // the screen must then hold exactly what painting the whole form anew gives.
-#include <QScreen>
 
 #include <functional>
 
@@ -48,12 +47,8 @@ struct Scene {
     }
 };
 
-// What the window system shows of the form's window: its backing store, as it was
-// flushed, not a fresh paint.
-QImage OnScreen(QWidget* host) {
-    return host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
-QImage PaintedAnew(QWidget* host) { return host->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+using toolkit_test::OnScreen;
+using toolkit_test::PaintedAnew;
 
 struct MoveRow {
     const char* name;
