@@ -173,14 +173,9 @@ class Row:
 
 
 def copy_prefix(template, prefix):
-    """A prefix of its own: Wine's files shared with the template as hard links (Wine never
-    writes them), the registry and the drive links copied."""
-    subprocess.run(["cp", "-al", template, prefix], check=True)
-    for name in ("system.reg", "user.reg", "userdef.reg"):
-        os.remove(f"{prefix}/{name}")
-        shutil.copy2(f"{template}/{name}", f"{prefix}/{name}")
-    shutil.rmtree(f"{prefix}/dosdevices")
-    shutil.copytree(f"{template}/dosdevices", f"{prefix}/dosdevices", symlinks=True)
+    """A prefix of its own, as the desktop rows make theirs, without a D: drive the template
+    may have."""
+    desktops.copy_prefix(template, prefix)
     if os.path.lexists(f"{prefix}/dosdevices/d:"):
         os.remove(f"{prefix}/dosdevices/d:")
 
