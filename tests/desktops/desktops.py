@@ -558,7 +558,10 @@ class Wine(XServer):
                 "LOCPATH": f"{self.template}.locales", "LANG": self.locale, "LC_ALL": self.locale}
 
     def program_environment(self):
-        return dict(super().program_environment(), **self.wine_environment())
+        # Wine's word on a fault it caught and went on from (a window procedure that touched
+        # memory it had no right to, say) reaches the program's standard error, which the
+        # rows read: on Windows such a fault is the program's crash.
+        return dict(super().program_environment(), **dict(self.wine_environment(), WINEDEBUG="-all,err+seh"))
 
     def start_program(self, program, home, stdout, stderr, user=None):
         os.symlink(f"{home}/data/classroom-map/drives/d", f"{self.prefix}/dosdevices/d:")

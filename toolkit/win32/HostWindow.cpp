@@ -72,11 +72,13 @@ TWin32HostWindow::TWin32HostWindow(TAccessibleView& top, THostEvents& events) : 
     // Owned by the application window, whose taskbar entry carries the program's title.
     HWND window = CreateWindowExW(kExStyle, kClassName, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, ApplicationWindow(), nullptr, GetModuleHandleW(nullptr), this);
-    FWindow = window;
-    RegisterHostWindow(FTop, FWindow);
-    FDpi = static_cast<int>(GetDpiForWindow(FWindow));
+    RegisterHostWindow(FTop, window);
+    FDpi = static_cast<int>(GetDpiForWindow(window));
     if (FDpi <= 0) FDpi = kDpiBase;
-    ShowScrollBar(FWindow, SB_BOTH, FALSE);
+    ShowScrollBar(window, SB_BOTH, FALSE);
+    // The window's own messages go to the form only from here: until this constructor has
+    // returned, the form does not hold its host (hiding the bars above sends a resize).
+    FWindow = window;
 }
 
 TWin32HostWindow::~TWin32HostWindow() {
