@@ -120,6 +120,20 @@ void TWin32Canvas::Draw(const Pixels& picture, const TRect& dest) {
     const RECT to = ToDevice(dest);
     const int width = to.right - to.left, height = to.bottom - to.top;
     if (width <= 0 || height <= 0) return;
+    if (!picture.HasAlpha && width == picture.Width && height == picture.Height) {
+        // Shown at its own size, an opaque picture is copied from its pixels as they are:
+        // no second copy of it is kept (the map's would be a megabyte).
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = picture.Width;
+        info.bmiHeader.biHeight = -picture.Height;  // top row first, as the pixels are kept
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(FDC, to.left, to.top, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                          static_cast<UINT>(height), picture.Argb.data(), &info, DIB_RGB_COLORS);
+        return;
+    }
     HBITMAP shown = ShownBitmap(FDC, picture, width, height);
     if (!shown) return;
     HDC source = CreateCompatibleDC(FDC);
