@@ -47,28 +47,28 @@ int StartShowCommand() {
     }
 }
 
-}  // namespace
-
+// The window class of every host window, registered as the first is made.
 void RegisterHostWindowClass() {
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    type.style = CS_DBLCLKS;  // double clicks come as their own messages
-    type.lpfnWndProc = HostProc;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hIcon = ApplicationIcon(SM_CXICON);
-    type.hIconSm = ApplicationIcon(SM_CXSMICON);
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.lpszClassName = kClassName;
-    RegisterClassExW(&type);
+    static const ATOM registered = [] {
+        WNDCLASSEXW type{};
+        type.cbSize = sizeof type;
+        type.style = CS_DBLCLKS;  // double clicks come as their own messages
+        type.lpfnWndProc = HostProc;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.hIcon = ApplicationIcon(SM_CXICON);
+        type.hIconSm = ApplicationIcon(SM_CXSMICON);
+        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        type.lpszClassName = kClassName;
+        return RegisterClassExW(&type);
+    }();
+    (void)registered;
 }
 
-HWND HostHandleOf(THostWindow* host) {
-    auto* window = dynamic_cast<TWin32HostWindow*>(host);
-    return window ? window->Handle() : nullptr;
-}
+}  // namespace
 
 TWin32HostWindow::TWin32HostWindow(TAccessibleView& top, THostEvents& events) : FTop(top), FEvents(events) {
     FCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterHostWindowClass();
     // Owned by the application window, whose taskbar entry carries the program's title.
     HWND window = CreateWindowExW(kExStyle, kClassName, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, ApplicationWindow(), nullptr, GetModuleHandleW(nullptr), this);
@@ -85,6 +85,7 @@ TWin32HostWindow::~TWin32HostWindow() {
     HWND window = FWindow;
     FWindow = nullptr;  // no message reaches the form from here on
     ForgetHostWindow(FTop);
+    ForgetMainWindow(window);
     if (window) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
@@ -118,7 +119,7 @@ void TWin32HostWindow::SetVisible(bool visible) {
     FShownOnce = true;
     const bool main = Core().MainWindow && Core().MainWindow() == this;
     const int command = main ? StartShowCommand() : SW_SHOWNORMAL;
-    if (main) ShowApplication(command);
+    if (main) ShowApplication(FWindow, command);
     if (command == SW_SHOWMINNOACTIVE) return;
     ShowWindow(FWindow, command);
     UpdateWindow(FWindow);

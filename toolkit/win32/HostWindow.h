@@ -6,10 +6,6 @@
 
 #include "Backend.h"
 
-void RegisterHostWindowClass();
-// The Windows handle of a host window; nullptr for none.
-HWND HostHandleOf(THostWindow* host);
-
 class TWin32HostWindow : public THostWindow {
 public:
     TWin32HostWindow(TAccessibleView& top, THostEvents& events);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "Backend.h"
-#include "HostWindow.h"
 #include "Win32Application.h"
 #include "Win32Canvas.h"
 #include "Win32Text.h"
@@ -160,7 +159,7 @@ namespace Backend {
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
     RegisterPromptClass();
-    HWND owner = Core().MainWindow ? HostHandleOf(Core().MainWindow()) : nullptr;
+    HWND owner = MainWindowHandle();
     if (!owner) owner = ApplicationWindow();
     const int dpi = owner ? static_cast<int>(GetDpiForWindow(owner)) : kBaseDpi;
     TAnswer answer;

@@ -8,13 +8,14 @@
 #include <functional>
 #include <string>
 
-#include "HostWindow.h"
 #include "Win32Text.h"
 
 namespace {
 
 TCoreServices gCore;
 HWND gApplicationWindow = nullptr;
+// The window the taskbar entry stands for; written by ShowApplication and ForgetMainWindow.
+HWND gMainWindow = nullptr;
 // Tasks waiting for the loop: one posted message each, run in the order they came.
 std::deque<std::function<void()>> gTasks;
 constexpr UINT kRunTask = WM_APP + 1;
@@ -28,8 +29,6 @@ bool gInLoop = false;
 DWORD gInputHeldUntil = 0;
 bool gInputHeld = false;
 
-HWND MainHandle() { return gCore.MainWindow ? HostHandleOf(gCore.MainWindow()) : nullptr; }
-
 LRESULT ApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SYSCOMMAND:
@@ -37,7 +36,7 @@ LRESULT ApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         // its place and gives it the keyboard.
         if ((wParam & 0xFFF0) == SC_RESTORE) {
             DefWindowProcW(window, message, wParam, lParam);
-            if (HWND main = MainHandle()) {
+            if (HWND main = gMainWindow) {
                 ShowWindow(main, IsZoomed(main) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
                 SetActiveWindow(main);
             }
@@ -47,7 +46,7 @@ LRESULT ApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ACTIVATE:
         // Activated from the taskbar or the window list: the main window takes it.
         if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
-            HWND main = MainHandle();
+            HWND main = gMainWindow;
             if (main && IsWindowVisible(main) && IsWindowEnabled(main)) SetActiveWindow(main);
         }
         return 0;
@@ -129,7 +128,7 @@ HICON ApplicationIcon(int metric) {
 
 HWND ActiveWindowOfProgram() {
     HWND active = GetActiveWindow();
-    return active ? active : (Core().MainWindow ? HostHandleOf(Core().MainWindow()) : nullptr);
+    return active ? active : gMainWindow;
 }
 
 void DropPendingInput() {
@@ -152,13 +151,20 @@ bool CameWhileHeld(const MSG& message) {
 }
 
 void MinimizeApplication() {
-    if (HWND main = MainHandle()) ShowWindow(main, SW_HIDE);
+    if (gMainWindow) ShowWindow(gMainWindow, SW_HIDE);
     ShowWindow(gApplicationWindow, SW_MINIMIZE);
 }
 
-void ShowApplication(int command) {
+void ShowApplication(HWND main, int command) {
+    gMainWindow = main;
     ShowWindow(gApplicationWindow, command == SW_SHOWMINNOACTIVE ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
 }
+
+void ForgetMainWindow(HWND window) {
+    if (window == gMainWindow) gMainWindow = nullptr;
+}
+
+HWND MainWindowHandle() { return gMainWindow; }
 
 namespace Backend {
 
@@ -180,7 +186,6 @@ void Initialize(TCoreServices core) {
                                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
                                          GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                                          nullptr, nullptr, instance, nullptr);
-    RegisterHostWindowClass();
     std::atexit(EndAtOnceFromInsideTheLoop);
     // The program runs, but every text it shows would be empty boxes: the user is told why.
     if (!SomeFontDrawsTheTexts()) SayLine("no font can draw the program's texts");

@@ -24,9 +24,15 @@ void DropPendingInput();
 bool CameWhileHeld(const MSG& message);
 // The main window is minimised: it goes, and the program stays as its taskbar entry.
 void MinimizeApplication();
-// The main window shows for the first time, as `command` says (SW_SHOWNORMAL,
-// SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE): so does the taskbar entry.
-void ShowApplication(int command);
+// The main window `main` shows for the first time, as `command` says (SW_SHOWNORMAL,
+// SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE): so does the taskbar entry, which from now on
+// stands for that window (restoring the entry restores it).
+void ShowApplication(HWND main, int command);
+// `window` is being destroyed: if it is the main window, the taskbar entry stands for no
+// window any more.
+void ForgetMainWindow(HWND window);
+// The main window from its first showing until it is destroyed; nullptr outside that time.
+HWND MainWindowHandle();
 // Says the message on standard error, where the program has one, in one line under the
 // program's name.
 void SayLine(const std::string& message);
