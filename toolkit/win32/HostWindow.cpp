@@ -160,6 +160,10 @@ void TWin32HostWindow::SetScrollBars(bool horz, int hRange, int hPage, int hPos,
 }
 
 void TWin32HostWindow::Invalidate(const TRect& r) {
+    // A hidden window has nothing on the screen to mend, and Windows paints the whole of it
+    // as it shows; while the form is being made, its controls would otherwise mark their
+    // places one by one (a request to the window system each, some dozens at the start).
+    if (!IsWindowVisible(FWindow)) return;
     const RECT device = ToDevice(r);
     InvalidateRect(FWindow, &device, FALSE);
 }
