@@ -1,14 +1,16 @@
 #!/usr/bin/python3
-"""The Windows program's first frame and peak memory under Wine, side by side with a bare
-Win32 window (bench/windows/bare_window.cpp), in one Xvfb and one running Wine (so Wine's own
-start, the same for both, is left out). The programs run in turn, A B A B ..., and each pair
-gives one ratio; the figures are the medians.
+"""The Windows program's first frame and peak memory under Wine, side by side with the floors
+of bench/windows/bare_window.cpp (the bare window; the bare window with the toolbar's
+captions), in one Xvfb and one running Wine (so Wine's own start, the same for all, is left
+out). The programs run in turn, A B C A B C ..., and each round gives one ratio against each
+floor; the figures are the medians.
 
 A run's first frame is the time from just before `wine PROGRAM` to the first moment the
 middle of the program's window (inside its client area, for both) is drawn; its peak memory
 is the program process's peak resident set (VmHWM) once it has settled.
 
-Usage: wine_first_frame.py PAIRS PROGRAM.exe FLOOR.exe     (CLASSROOM_WINE_PREFIX: the prefix)"""
+Usage: wine_first_frame.py ROUNDS PROGRAM.exe FLOOR.exe [FLOOR.exe ...]
+       (CLASSROOM_WINE_PREFIX: the prefix)"""
 import os
 import signal
 import statistics
@@ -77,25 +79,25 @@ def run(desktop, program):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) < 4:
         print(__doc__)
         return 2
-    pairs, program, floor = int(argv[1]), os.path.abspath(argv[2]), os.path.abspath(argv[3])
+    rounds, program = int(argv[1]), os.path.abspath(argv[2])
+    floors = [os.path.abspath(f) for f in argv[3:]]
     work = tempfile.mkdtemp(prefix="classroom-map-wine-bench-")
     desktop = desktops.WineEnglish(work)
     desktop.start_server()
     env = dict(os.environ, **desktop.wine_environment())
     server = subprocess.Popen(["wineserver", "-f", "-p"], env=env)
+    results = {p: [] for p in [program] + floors}
     try:
-        for p in (program, floor):   # Wine's own start, and the files in the page cache
+        for p in results:   # Wine's own start, and the files in the page cache
             run(desktop, p)
-        results = {program: [], floor: []}
-        for i in range(pairs):
-            for p in (program, floor):
+        for i in range(rounds):
+            for p in results:
                 results[p].append(run(desktop, p))
-            (a_frame, a_peak), (b_frame, b_peak) = results[program][-1], results[floor][-1]
-            print(f"pair {i + 1:2d}: program {a_frame:6.1f} ms {a_peak:5.1f} MB   bare window {b_frame:6.1f} ms "
-                  f"{b_peak:5.1f} MB", file=sys.stderr)
+            print(f"round {i + 1:2d}: " + "   ".join(f"{os.path.basename(p)} {r[-1][0]:6.1f} ms {r[-1][1]:5.1f} MB"
+                                                   for p, r in results.items()), file=sys.stderr)
     finally:
         subprocess.run(["wineserver", "-k"], env=env)
         server.wait()
@@ -104,14 +106,16 @@ def main(argv):
 
     def median(p, k):
         return statistics.median(r[k] for r in results[p])
-    frame_ratio = statistics.median(a[0] / b[0] for a, b in zip(results[program], results[floor]))
-    peak_ratio = statistics.median(a[1] / b[1] for a, b in zip(results[program], results[floor]))
-    verdict = lambda ratio: "meets" if ratio <= 1.2 else "misses"  # noqa: E731
-    print(f"| Windows build's first frame under Wine ÷ bare Win32 window (median of {pairs} pairs) | "
-          f"{frame_ratio:.2f} ({median(program, 0):.1f} ms against {median(floor, 0):.1f}) | ≤ 1.20 | "
-          f"{verdict(frame_ratio)} |")
-    print(f"| Windows build's peak RSS under Wine ÷ bare Win32 window | {peak_ratio:.2f} "
-          f"({median(program, 1):.1f} MB against {median(floor, 1):.1f}) | ≤ 1.20 | {verdict(peak_ratio)} |")
+
+    def verdict(ratio):
+        return "meets" if ratio <= 1.2 else "misses"
+    for floor in floors:
+        name = os.path.splitext(os.path.basename(floor))[0]
+        ratios = [statistics.median(a[k] / b[k] for a, b in zip(results[program], results[floor])) for k in (0, 1)]
+        print(f"| Windows build's first frame under Wine ÷ {name} (median of {rounds} rounds) | {ratios[0]:.2f} "
+              f"({median(program, 0):.1f} ms against {median(floor, 0):.1f}) | ≤ 1.20 | {verdict(ratios[0])} |")
+        print(f"| Windows build's peak RSS under Wine ÷ {name} | {ratios[1]:.2f} "
+              f"({median(program, 1):.1f} MB against {median(floor, 1):.1f}) | ≤ 1.20 | {verdict(ratios[1])} |")
     return 0
 
 
