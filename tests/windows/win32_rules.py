@@ -7,10 +7,12 @@ rules it keeps wherever it runs:
   - the main window's scroll bars are its own: no window lies under it, after a dialog was
     used and a computer put beyond its right edge;
   - the session's end closes the program with exit status 0 and nothing said;
+  - a screen reader (MSAA, from a process of its own) reads the toolbar's buttons by their
+    captions, presses one, and is told of a computer added: created, named, placed;
   - with no font at all, the program says so once on standard error and runs on;
   - when its display goes, the program ends, never with a crash.
 
-Usage: win32_rules.py PROGRAM WINDOW_PROBE PICTURES PREFIX
+Usage: win32_rules.py PROGRAM WINDOW_PROBE ACCESSIBILITY_PROBE PICTURES PREFIX
 PREFIX is a prefix tests/windows/wine-prefix.sh made; each row runs in a copy of its own.
 Names of rows after PREFIX run only those. The rows' files (and the screenshots taken along
 the way) are left in the temporary folder named when a row fails, or when
@@ -21,6 +23,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import traceback
 
 sys.dont_write_bytecode = True  # nothing written into the source folder
@@ -36,10 +39,11 @@ NO_FONT_LINE = "no font can draw the program's texts"
 
 
 class Row:
-    def __init__(self, name, program, probe, pictures, template, work):
+    def __init__(self, name, program, probe, reader, pictures, template, work):
         self.name = name
         self.program_file = program
         self.probe_file = probe
+        self.reader_file = reader
         self.pictures_dir = pictures
         self.pictures = Pictures(pictures)
         self.work = tempfile.mkdtemp(prefix=f"{name}-", dir=work)
@@ -90,6 +94,24 @@ class Row:
                                 capture_output=True)
         return result.returncode, result.stdout.decode("utf-8", "replace")
 
+    def screen_reader(self, *argv):
+        """What the accessibility probe reads of the main window (or does to it), run to its end."""
+        result = subprocess.run(["wine", self.reader_file, *argv], env=self.env, stdin=subprocess.DEVNULL,
+                                capture_output=True)
+        return result.returncode, result.stdout.decode("utf-8", "replace")
+
+    def listening_screen_reader(self):
+        """The accessibility probe listening for the main window's events, once its hook is in;
+        the list the lines it hears are added to as they come."""
+        listener = subprocess.Popen(["wine", self.reader_file, "--events"], env=self.env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, encoding="utf-8")
+        first = listener.stdout.readline().strip()
+        assert first == "listening", f"the screen reader does not listen: {first!r}"
+        heard = []
+        threading.Thread(target=lambda: heard.extend(line.rstrip("\n") for line in listener.stdout),
+                         daemon=True).start()
+        return listener, heard
+
     def shown_windows(self):
         """(class, caption) of each of the program's shown top-level windows."""
         _, out = self.probe("windows")
@@ -138,6 +160,10 @@ class Row:
 
     def add(self, name, x, y):
         self.click(ADD)
+        self.answer_add(name, x, y)
+
+    def answer_add(self, name, x, y):
+        """Answers an add's three prompts, the first of which is opening."""
         self.wait_for_dialog("ClassroomMapPrompt", "新增")
         self.type_answer(name)
         self.desktop.key("Return")
@@ -256,6 +282,32 @@ def the_session_end_closes_the_program(row):
     assert row.stderr_text() == "", f"said on standard error: {row.stderr_text()!r}"
 
 
+def a_screen_reader_reads_presses_and_hears(row):
+    row.start()
+    code, tree = row.screen_reader()
+    assert code == 0, f"the screen reader read nothing: {tree!r}"
+    names = [line.split("\t")[2] for line in tree.splitlines() if len(line.split("\t")) > 2]
+    for caption in ("新增", "移除", "全部重置", "儲存"):
+        assert caption in names, f"no button named {caption} in {tree!r}"
+    listener, heard = row.listening_screen_reader()
+    # Pressed as a screen reader's user presses it: the add begins.
+    code, _ = row.screen_reader("--press", "新增")
+    assert code == 0, "the screen reader could not press 新增"
+    row.answer_add("pc1", 100, 150)
+
+    def told(event, *parts):
+        return any(line.startswith(event + "\t") and all(p in line.split("\t") for p in parts) for line in heard)
+    # Each event leads the screen reader to the computer's picture (its role, its name, and
+    # its place as its description), the last one to its place.
+    wait_for(lambda: told("location", "pc1", "x 100, y 150"), "the screen reader told of pc1 at (100, 150)")
+    assert told("create", "pc1"), f"not told pc1 was created: {heard}"
+    lost = [line for line in list(heard) if "no object" in line]
+    assert not lost, f"events that led the screen reader to no object: {lost}"
+    code = row.end_session()
+    assert code == 0, f"exit status {code}"
+    listener.wait(timeout=screen.PATIENCE)
+
+
 def no_font_is_said_once(row):
     row.start(no_fonts=True)
     # It runs on: an add opens its prompt.
@@ -289,6 +341,7 @@ ROWS = [
     ("answers-drop-the-input-that-came-with-them", answers_drop_the_input_that_came_with_them),
     ("scroll-bars-are-the-main-windows-own", scroll_bars_are_the_main_windows_own),
     ("the-session-end-closes-the-program", the_session_end_closes_the_program),
+    ("a-screen-reader-reads-presses-and-hears", a_screen_reader_reads_presses_and_hears),
     ("no-font-is-said-once", no_font_is_said_once),
     ("fonts-are-found-and-nothing-said", fonts_are_found_and_nothing_said),
     ("display-lost-with-a-prompt-open", display_lost_with_a_prompt_open),
@@ -296,17 +349,17 @@ ROWS = [
 
 
 def main(argv):
-    if len(argv) < 5:
+    if len(argv) < 6:
         print(__doc__, file=sys.stderr)
         return 2
-    program, probe, pictures, template = (os.path.abspath(a) for a in argv[1:5])
-    only = argv[5:]
+    program, probe, reader, pictures, template = (os.path.abspath(a) for a in argv[1:6])
+    only = argv[6:]
     work = tempfile.mkdtemp(prefix="classroom-map-win32-rules-")
     failed = []
     for name, check in ROWS:
         if only and name not in only:
             continue
-        row = Row(name, program, probe, pictures, template, work)
+        row = Row(name, program, probe, reader, pictures, template, work)
         try:
             check(row)
             print(f"ok: {name}")
