@@ -36,9 +36,40 @@ HWND HostOf(const TAccessibleView& view) {
 
 TControlAccessible* ObjectOf(TAccessibleView* view);
 
+// What the system's accessibility libraries give: loaded as the first screen reader asks,
+// since most runs of the program meet none, and every run would otherwise load the two
+// libraries (half a megabyte) before its first frame. An entry the system lacks is empty.
+struct TAccessibilityEntries {
+    decltype(&LresultFromObject) lresultFromObject = nullptr;
+    decltype(&CreateStdAccessibleObject) createStdAccessibleObject = nullptr;
+    decltype(&SysAllocStringLen) sysAllocStringLen = nullptr;
+};
+
+template <class F>
+F EntryOf(HMODULE library, const char* name) {
+    if (!library) return nullptr;
+    // Through a function pointer of no parameters, the one type every entry converts from.
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+const TAccessibilityEntries& Entries() {
+    static const TAccessibilityEntries entries = [] {
+        // From the system's own folder only: never a file of that name beside the program.
+        HMODULE oleacc = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        HMODULE oleaut = LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        TAccessibilityEntries found;
+        found.lresultFromObject = EntryOf<decltype(found.lresultFromObject)>(oleacc, "LresultFromObject");
+        found.createStdAccessibleObject =
+            EntryOf<decltype(found.createStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
+        found.sysAllocStringLen = EntryOf<decltype(found.sysAllocStringLen)>(oleaut, "SysAllocStringLen");
+        return found;
+    }();
+    return entries;
+}
+
 VARIANT Empty() {
-    VARIANT v;
-    VariantInit(&v);
+    VARIANT v{};
+    v.vt = VT_EMPTY;
     return v;
 }
 
@@ -90,7 +121,9 @@ public:
         }
         HWND host = HostOf(*FView);
         if (!host) return S_FALSE;
-        return CreateStdAccessibleObject(host, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(parent));
+        const auto create = Entries().createStdAccessibleObject;
+        if (!create) return S_FALSE;
+        return create(host, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(parent));
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
         if (!count) return E_POINTER;
@@ -270,7 +303,8 @@ private:
         if (!c->FView) return RPC_E_DISCONNECTED;
         const std::wstring value = text(*c);
         if (value.empty()) return S_FALSE;
-        *out = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+        const auto allocate = Entries().sysAllocStringLen;
+        *out = allocate ? allocate(value.data(), static_cast<UINT>(value.size())) : nullptr;
         return *out ? S_OK : E_OUTOFMEMORY;
     }
     static HRESULT Nothing(BSTR* out) {
@@ -318,7 +352,8 @@ LRESULT AnswerGetObject(TAccessibleView& top, WPARAM wParam, LPARAM lParam) {
         auto it = gById.find(id);
         if (it != gById.end()) object = it->second;
     }
-    return object ? LresultFromObject(__uuidof(IAccessible), wParam, object) : 0;
+    const auto answer = Entries().lresultFromObject;
+    return object && answer ? answer(__uuidof(IAccessible), wParam, object) : 0;
 }
 
 void RegisterHostWindow(TAccessibleView& top, HWND window) { gHosts[&top] = window; }
