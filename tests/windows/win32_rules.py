@@ -52,7 +52,8 @@ class Row:
         self.desktop = desktops.XServer(self.work)
         self.program = None
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
-        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+        # Wine's err+seh channel: a fault Wine catches and goes on from reaches standard error.
+        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all,err+seh", WINEDLLOVERRIDES="mscoree,mshtml=",
                         LOCPATH=f"{self.template}.locales", LANG="zh_TW.UTF-8", LC_ALL="zh_TW.UTF-8")
 
     # --- set-up
@@ -195,7 +196,10 @@ class Row:
         code, out = self.probe("end-session")
         if code != 0:
             raise AssertionError(f"the session's end was not taken: {out}")
-        return self.program.wait(timeout=screen.PATIENCE)
+        code = self.program.wait(timeout=screen.PATIENCE)
+        faults = [line for line in self.stderr_text().splitlines() if ":err:seh:" in line]
+        assert not faults, f"faults Wine caught in the program: {faults}"
+        return code
 
 
 def copy_prefix(template, prefix):
