@@ -85,7 +85,7 @@ TWin32HostWindow::~TWin32HostWindow() {
     HWND window = FWindow;
     FWindow = nullptr;  // no message reaches the form from here on
     ForgetHostWindow(FTop);
-    ForgetMainWindow(window);
+    if (window && window == MainWindowHandle()) SetMainWindow(nullptr);
     if (window) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
@@ -119,7 +119,10 @@ void TWin32HostWindow::SetVisible(bool visible) {
     FShownOnce = true;
     const bool main = Core().MainWindow && Core().MainWindow() == this;
     const int command = main ? StartShowCommand() : SW_SHOWNORMAL;
-    if (main) ShowApplication(FWindow, command);
+    if (main) {
+        SetMainWindow(FWindow);
+        ShowApplication(command);
+    }
     if (command == SW_SHOWMINNOACTIVE) return;
     ShowWindow(FWindow, command);
     UpdateWindow(FWindow);

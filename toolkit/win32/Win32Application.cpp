@@ -14,7 +14,7 @@ namespace {
 
 TCoreServices gCore;
 HWND gApplicationWindow = nullptr;
-// The window the taskbar entry stands for; written by ShowApplication and ForgetMainWindow.
+// The window the taskbar entry stands for; written by SetMainWindow alone.
 HWND gMainWindow = nullptr;
 // Tasks waiting for the loop: one posted message each, run in the order they came.
 std::deque<std::function<void()>> gTasks;
@@ -155,14 +155,11 @@ void MinimizeApplication() {
     ShowWindow(gApplicationWindow, SW_MINIMIZE);
 }
 
-void ShowApplication(HWND main, int command) {
-    gMainWindow = main;
+void ShowApplication(int command) {
     ShowWindow(gApplicationWindow, command == SW_SHOWMINNOACTIVE ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
 }
 
-void ForgetMainWindow(HWND window) {
-    if (window == gMainWindow) gMainWindow = nullptr;
-}
+void SetMainWindow(HWND main) { gMainWindow = main; }
 
 HWND MainWindowHandle() { return gMainWindow; }
 

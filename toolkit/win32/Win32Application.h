@@ -24,14 +24,12 @@ void DropPendingInput();
 bool CameWhileHeld(const MSG& message);
 // The main window is minimised: it goes, and the program stays as its taskbar entry.
 void MinimizeApplication();
-// The main window `main` shows for the first time, as `command` says (SW_SHOWNORMAL,
-// SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE): so does the taskbar entry, which from now on
-// stands for that window (restoring the entry restores it).
-void ShowApplication(HWND main, int command);
-// `window` is being destroyed: if it is the main window, the taskbar entry stands for no
-// window any more.
-void ForgetMainWindow(HWND window);
-// The main window from its first showing until it is destroyed; nullptr outside that time.
+// The main window shows for the first time, as `command` says (SW_SHOWNORMAL,
+// SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE): so does the taskbar entry.
+void ShowApplication(int command);
+// The window the taskbar entry stands for (restoring the entry restores it, a box's owner
+// falls back to it): the main window from its first showing, nullptr once it is destroyed.
+void SetMainWindow(HWND main);
 HWND MainWindowHandle();
 // Says the message on standard error, where the program has one, in one line under the
 // program's name.

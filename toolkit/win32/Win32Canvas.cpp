@@ -62,6 +62,18 @@ struct TShownPicture {
     HBITMAP bitmap = nullptr;
 };
 
+// A 32-bit picture of that size, its top row first, as pixels are kept.
+BITMAPINFO TopDownInfo(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // Tells apart two pictures that came to lie at the same place one after the other.
 std::uint64_t SampleOf(const Pixels& picture) {
     std::uint64_t hash = 1469598103934665603ull;
@@ -82,21 +94,13 @@ HBITMAP ShownBitmap(HDC dc, const Pixels& picture, int width, int height) {
             gShown.splice(gShown.begin(), gShown, it);
             return it->bitmap;
         }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first, as the pixels are kept
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownInfo(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap) return nullptr;
     HDC target = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(target, bitmap);
-    BITMAPINFO source = info;
-    source.bmiHeader.biWidth = picture.Width;
-    source.bmiHeader.biHeight = -picture.Height;
+    const BITMAPINFO source = TopDownInfo(picture.Width, picture.Height);
     // Opaque pictures have their pixels averaged; see-through ones are picked whole, so
     // that each keeps its own transparency.
     SetStretchBltMode(target, picture.HasAlpha ? COLORONCOLOR : HALFTONE);
@@ -123,13 +127,7 @@ void TWin32Canvas::Draw(const Pixels& picture, const TRect& dest) {
     if (!picture.HasAlpha && width == picture.Width && height == picture.Height) {
         // Shown at its own size, an opaque picture is copied from its pixels as they are:
         // no second copy of it is kept (the map's would be a megabyte).
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = picture.Width;
-        info.bmiHeader.biHeight = -picture.Height;  // top row first, as the pixels are kept
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = TopDownInfo(picture.Width, picture.Height);
         SetDIBitsToDevice(FDC, to.left, to.top, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                           static_cast<UINT>(height), picture.Argb.data(), &info, DIB_RGB_COLORS);
         return;
