@@ -17,7 +17,8 @@ driver come with `bash scripts/install-deps.sh --windows xserver-xorg-core xserv
 
 Usage: monitors-check.py BUILD PREFIX [OUT]
   BUILD   the Windows build folder (classroom-map.exe, tests/windows/*.exe)
-  PREFIX  a prefix made by tests/windows/wine-prefix.sh, used by nothing else meanwhile
+  PREFIX  a prefix made by tests/windows/wine-prefix.sh, used by nothing else meanwhile (its
+          D: drive is the build's zip's while the check runs)
   OUT     where the screenshots are saved (default BUILD/monitors-check)
 """
 import os
@@ -272,6 +273,11 @@ def main():
     number = 90 + os.getpid() % 100
     servers = []
     s = None
+    # The computers' icon at its real place: the D: drive of the zip the build made.
+    drive = os.path.join(prefix, "dosdevices", "d:")
+    if os.path.lexists(drive):
+        os.remove(drive)
+    os.symlink(os.path.join(build, "packaging", "windows", "zip", "drives", "d"), drive)
     try:
         servers.append(subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten",
                                          "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
@@ -311,6 +317,7 @@ def main():
         for server in servers:
             server.terminate()
             server.wait()
+        os.remove(drive)
         shutil.rmtree(work, ignore_errors=True)
     print("monitors-check: passed; screenshots in " + out)
     return 0
