@@ -20,6 +20,10 @@ case "${1:-}" in
   '') quick=false ;;
   *) echo "usage: test.sh [quick]" >&2; exit 2 ;;
 esac
+# Each stage is named with the time the run has taken so far (the first one's is the
+# installs'): a fresh two-core machine's whole run, installs included, is held to 25 minutes.
+stage() { echo "== $1 ($SECONDS s into the run)"; }
+
 bash scripts/install-deps.sh --tests
 mkdir -p build
 
@@ -36,12 +40,12 @@ fi
 jobs=$(nproc)
 [ "$jobs" -le 4 ] || jobs=4
 # The tests run two at a time, as they are proven to pass under load (tests/soak.sh).
-echo "== Release build and tests (the desktop rows apart)"
+stage "Release build and tests (the desktop rows apart)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCLASSROOM_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build -j2 --output-on-failure -E '^desktop-'
 
-echo "== Style: clang-format over the C++ sources, shellcheck over the scripts"
+stage "Style: clang-format over the C++ sources, shellcheck over the scripts"
 bash scripts/format.sh --check
 shellcheck .ci/run scripts/*.sh tests/*.sh
 
@@ -49,10 +53,10 @@ if $quick; then
   exit 0
 fi
 
-echo "== The program on each desktop of the table"
+stage "The program on each desktop of the table"
 ctest --test-dir build -j2 --output-on-failure -R '^desktop-'
 
-echo "== Sanitizer build and tests"
+stage "Sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCLASSROOM_SANITIZE=ON -DCLASSROOM_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 # The scale test runs at full size in the plain build; here a tenth of it keeps CI short.
@@ -65,23 +69,24 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan -j2 --output-on-failure -E '^(accessibility-e2e|desktop-.*|install-layout)$'
 
-echo "== Fuzz targets, 30 s each"
+stage "Fuzz targets, 30 s each"
 bash fuzz/run.sh 30
 
-echo "== The Debian package on Debian 12, here"
+stage "The Debian package on Debian 12, here"
 bash tests/package-check.sh --here build/package build/tests/e2e/e2e-tests
 
-echo "== The Debian package on Debian 13 (trixie), in a system of its own"
+stage "The Debian package on Debian 13 (trixie), in a system of its own"
 made=0
 wait "$trixie_system" || made=$?
 cat build/trixie-system.log
 [ "$made" -eq 0 ] || { echo "the Debian 13 system could not be made"; exit 1; }
 bash tests/package-check.sh --inside build/trixie build/tests/e2e/e2e-tests
 
-echo "== Windows: the cross build and its tests under Wine"
+stage "Windows: the cross build and its tests under Wine"
 # scripts/build-windows.sh builds everything (libjpeg-turbo for Windows is kept in
 # build-windows/ for the next run); ctest runs the tests of that build under Wine.
 windows_start=$SECONDS
 JOBS="$jobs" bash scripts/build-windows.sh build-windows
 ctest --test-dir build-windows/build -j2 --output-on-failure
 echo "The Windows stage took $((SECONDS - windows_start)) s"
+echo "The whole run took $SECONDS s"
