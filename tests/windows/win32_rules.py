@@ -299,10 +299,11 @@ def a_screen_reader_reads_presses_and_hears(row):
     assert code == 0, "the screen reader could not press 新增"
     row.answer_add("pc1", 100, 150)
 
+    # The probe prints each event with the object it leads to: its role, its name and its
+    # description (a computer's place).
     def told(event, *parts):
-        return any(line.startswith(event + "\t") and all(p in line.split("\t") for p in parts) for line in heard)
-    # Each event leads the screen reader to the computer's picture (its role, its name, and
-    # its place as its description), the last one to its place.
+        return any(line.startswith(event + "\t") and all(p in line.split("\t") for p in parts)
+                   for line in list(heard))
     wait_for(lambda: told("location", "pc1", "x 100, y 150"), "the screen reader told of pc1 at (100, 150)")
     assert told("create", "pc1"), f"not told pc1 was created: {heard}"
     lost = [line for line in list(heard) if "no object" in line]
