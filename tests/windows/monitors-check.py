@@ -12,8 +12,9 @@ runs in Xvfb, on one monitor large enough for the main window at 200 %. Wine 8
 itself has one density for every monitor: the density a window opens at is the prefix's
 LogPixels, set here for each start and put back to 96 at the end.
 
-It is run by hand, not by the test command (it takes about three minutes); Xorg and its dummy
-driver come with `bash scripts/install-deps.sh --windows xserver-xorg-core xserver-xorg-video-dummy`.
+It is run by hand, not by the test command (about a minute, and a real X server the test set
+does not install); Xorg and its dummy driver come with
+`bash scripts/install-deps.sh --windows xserver-xorg-core xserver-xorg-video-dummy`.
 
 Usage: monitors-check.py BUILD PREFIX [OUT]
   BUILD   the Windows build folder (classroom-map.exe, tests/windows/*.exe)
