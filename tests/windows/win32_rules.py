@@ -138,11 +138,11 @@ class Row:
     def type_answer(self, text):
         self.desktop.type(text)
 
-    def return_and_click_add(self):
-        """Return, and a click on Add, in one batch of X events."""
-        x, y = self.window.screen(ADD)
-        subprocess.run(["xdotool", "key", "--delay", "0", "Return", "mousemove", str(x), str(y), "click", "1"],
-                       env=dict(os.environ, DISPLAY=self.desktop.display_name), check=True)
+    def return_and_click_add(self, answered):
+        """Return, and a click on Add, as one piece of input; then waits until the box answered
+        (kind, caption) is gone, so that what follows is input given after the answer."""
+        self.desktop.key_and_click("Return", self.window.screen(ADD))
+        wait_for(lambda: answered not in self.dialogs(), f"the {answered[1]} box answered")
 
     def icon_at(self, point):
         return screen.icon_shown(self.desktop.screenshot(), self.window, point, self.pictures)
@@ -240,11 +240,11 @@ def answers_drop_the_input_that_came_with_them(row):
     row.click(ADD)
     row.wait_for_dialog("ClassroomMapPrompt", "新增")
     row.type_answer("b2")
-    row.return_and_click_add()
+    row.return_and_click_add(("ClassroomMapPrompt", "新增"))
     row.wait_for_dialog("ClassroomMapPrompt", "X")
-    row.return_and_click_add()
+    row.return_and_click_add(("ClassroomMapPrompt", "X"))
     row.wait_for_dialog("ClassroomMapPrompt", "Y")
-    row.return_and_click_add()
+    row.return_and_click_add(("ClassroomMapPrompt", "Y"))
     # The second computer lands on the first one's place: the first is moved away to see both.
     moved = (FIRST[0] + 120, FIRST[1] + 40)
     row.no_add_started_after(FIRST, moved)
@@ -257,7 +257,7 @@ def answers_drop_the_input_that_came_with_them(row):
     row.type_answer("x")
     row.desktop.key("Return")
     row.wait_for_dialog("#32770", "classroom-map")
-    row.return_and_click_add()
+    row.return_and_click_add(("#32770", "classroom-map"))
     row.no_add_started_after(moved, (moved[0] + 80, moved[1] + 60))
     code = row.end_session()
     assert code == 0, f"exit status {code}"

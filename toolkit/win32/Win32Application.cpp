@@ -146,8 +146,9 @@ void DropPendingInput() {
 bool CameWhileHeld(const MSG& message) {
     const bool input = (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
                        (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST);
-    // The tick count wraps after 49 days: the difference tells earlier from later.
-    return input && gInputHeld && static_cast<LONG>(message.time - gInputHeldUntil) < 0;
+    // Stamped in the very tick the answer came (a tick is up to 16 ms), it was given with the
+    // answer. The tick count wraps after 49 days: the difference tells earlier from later.
+    return input && gInputHeld && static_cast<LONG>(message.time - gInputHeldUntil) <= 0;
 }
 
 void MinimizeApplication() {

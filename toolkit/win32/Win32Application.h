@@ -20,7 +20,8 @@ HWND ActiveWindowOfProgram();
 // now that is still on its way: what came with the answer to a box (a click on Add sent
 // with the Return) must not start anything before the box's caller has the answer.
 void DropPendingInput();
-// The message is input given before the last box had its answer: it is not delivered.
+// The message is input given before the last box had its answer, or in the same tick of the
+// clock: it is not delivered.
 bool CameWhileHeld(const MSG& message);
 // The main window is minimised: it goes, and the program stays as its taskbar entry.
 void MinimizeApplication();
