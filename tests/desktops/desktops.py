@@ -211,17 +211,15 @@ class XServer(Desktop):
         self._keysym(XK.string_to_keysym(name))
 
     def key_and_click(self, name, point):
-        """The key, then a click at the point, as one piece of input: the server is held while
-        the five events go in, so no other client's request (nor another process being
-        scheduled in between) comes between them."""
+        """The key, then a click at the point, as one piece of input: the five events go to
+        the server in one write (the requests wait in the connection until the sync), which
+        it handles in one go, so the program reads them together."""
         code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
-        self.d.grab_server()
         xtest.fake_input(self.d, X.KeyPress, code)
         xtest.fake_input(self.d, X.KeyRelease, code)
         xtest.fake_input(self.d, X.MotionNotify, x=point[0], y=point[1])
         xtest.fake_input(self.d, X.ButtonPress, 1)
         xtest.fake_input(self.d, X.ButtonRelease, 1)
-        self.d.ungrab_server()
         self.d.sync()
 
     # --- the program's windows
