@@ -19,6 +19,10 @@ from Xlib.protocol import event
 from screen import PATIENCE, wait_for
 
 SCREEN = (1280, 1024)
+# The Windows program runs with Wine's word on a fault it caught and went on from (a window
+# procedure that touched memory it had no right to, say), which reaches the program's
+# standard error, where the rows look: on Windows such a fault is the program's crash.
+PROGRAM_WINEDEBUG = "-all,err+seh"
 
 
 def as_user(argv, user):
@@ -570,10 +574,7 @@ class Wine(XServer):
                 "LOCPATH": f"{self.template}.locales", "LANG": self.locale, "LC_ALL": self.locale}
 
     def program_environment(self):
-        # Wine's word on a fault it caught and went on from (a window procedure that touched
-        # memory it had no right to, say) reaches the program's standard error, which the
-        # rows read: on Windows such a fault is the program's crash.
-        return dict(super().program_environment(), **dict(self.wine_environment(), WINEDEBUG="-all,err+seh"))
+        return {**super().program_environment(), **self.wine_environment(), "WINEDEBUG": PROGRAM_WINEDEBUG}
 
     def start_program(self, program, home, stdout, stderr, user=None):
         os.symlink(f"{home}/data/classroom-map/drives/d", f"{self.prefix}/dosdevices/d:")

@@ -58,6 +58,13 @@ class Visit:
         if not self.expect(condition, what):
             raise Failure(what)
 
+    def expect_nothing_said(self):
+        """The program, ended, said nothing on standard error (Wine's word on a fault it caught
+        included, for the Windows program)."""
+        with open(self.stderr_path, "rb") as err:
+            said = err.read()
+        self.expect(said == b"", "nothing on standard error", said.decode(errors="replace"))
+
     def save(self, name, shot=None):
         shot = shot or self.desktop.screenshot()
         path = os.path.join(self.output, f"{self.desktop.name}-{name}.png")
@@ -462,9 +469,7 @@ class Visit:
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end when its window was closed")
         self.expect(code == 0, "exit code 0 when closed", f"got {code}")
-        with open(self.stderr_path, "rb") as err:
-            said = err.read()
-        self.expect(said == b"", "nothing on standard error", said.decode(errors="replace"))
+        self.expect_nothing_said()
 
 
 def motif_allows(hints, minimise=False, maximise=False):

@@ -111,9 +111,7 @@ class InstalledVisit(scenario.Visit):
         d.close(self.program)
         code = self.program.wait(screen.PATIENCE)
         self.expect(code == 0, "the program ends with exit code 0 when closed", f"got {code}")
-        with open(self.stderr_path, "rb") as err:
-            said = err.read()
-        self.expect(said == b"", "nothing on standard error", said.decode(errors="replace"))
+        self.expect_nothing_said()
 
 
 class UnpackedVisit(InstalledVisit):

@@ -52,9 +52,9 @@ class Row:
         self.desktop = desktops.XServer(self.work)
         self.program = None
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
-        # Wine's err+seh channel: a fault Wine catches and goes on from reaches standard error.
-        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all,err+seh", WINEDLLOVERRIDES="mscoree,mshtml=",
-                        LOCPATH=f"{self.template}.locales", LANG="zh_TW.UTF-8", LC_ALL="zh_TW.UTF-8")
+        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG=desktops.PROGRAM_WINEDEBUG,
+                        WINEDLLOVERRIDES="mscoree,mshtml=", LOCPATH=f"{self.template}.locales",
+                        LANG="zh_TW.UTF-8", LC_ALL="zh_TW.UTF-8")
 
     # --- set-up
     def start(self, no_fonts=False):

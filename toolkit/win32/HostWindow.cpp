@@ -85,8 +85,8 @@ TWin32HostWindow::~TWin32HostWindow() {
     HWND window = FWindow;
     FWindow = nullptr;  // no message reaches the form from here on
     ForgetHostWindow(FTop);
-    if (window && window == MainWindowHandle()) SetMainWindow(nullptr);
     if (window) {
+        if (window == MainWindowHandle()) SetMainWindow(nullptr);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
     }
